@@ -1,0 +1,1 @@
+// placeholder, replaced when the module is built

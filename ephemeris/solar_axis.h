@@ -1,0 +1,34 @@
+#pragma once
+// Orientation of the Sun's rotation axis as seen from the Earth: position
+// angle P of the northern end of the axis, heliographic latitude B0 and
+// longitude L0 of the centre of the disk.
+
+#include "ephemeris/julian_date.h"
+
+// Three doubles, radians.
+struct AxisOrientation {
+  double P;   // from the north point of the disk towards the east, in [-pi, pi)
+  double B0;  // within +-7.25 degrees
+  double L0;  // in [0, 2pi)
+};
+
+// Given:    JD  extended  Julian Date (UT)
+// Returned:     extended  P in radians (the double P of the orientation, widened)
+long double PositionAngleAt(JulianDate JD);
+
+// Given:    T         extended  Julian centuries since J2000
+//           L         extended  Sun's ecliptic longitude, radians
+//           Eps       extended  obliquity of the ecliptic, radians
+//           DeltaPsi  extended  nutation in longitude, radians
+// Returned:           AxisOrientation
+AxisOrientation SolarAxisOrientation(long double T, long double L, long double Eps,
+                                     long double DeltaPsi);
+
+// sin(X) / cos(X), the quotient formed in extended and rounded to double.
+double Tan(double X);
+// Arcsine for -1 <= X <= 1, exact +-pi/2 at X = +-1.
+double ArcSin(double X);
+// Angle of the point (X, Y) in [-pi, pi); 0 at the origin.
+double ArcTan2(double Y, double X);
+// Angle reduced to [0, 2pi).
+double NormalizeAngle(double Angle);
