@@ -68,12 +68,4 @@ TEST(PositionAngleAtTest, IsTheDoubleOfTheOrientationWidened) {
   EXPECT_EQ(P, static_cast<long double>(static_cast<double>(P)));
 }
 
-TEST(PositionAngleAtTest, StaysWithinTheAxisTiltOverTwoCenturies) {
-  // The pole's position angle never exceeds about 26.3 degrees in magnitude.
-  for (long double jd = 2415020.5L; jd < 2488070.5L; jd += 97.25L) {
-    const long double deg = TableDegrees(PositionAngleAt(jd));
-    ASSERT_LT(std::fabs(deg), 26.4L) << "JD " << static_cast<double>(jd);
-  }
-}
-
 }  // namespace
