@@ -1,0 +1,163 @@
+// The floor of PositionAngleAt: exactly the elementary function calls that
+// one evaluation makes at run time, on arguments of the same sizes, and
+// nothing else.  No position angle can be computed faster than these calls
+// (with the library that the ephemeris uses), so the ratio of the two
+// timings measures what the arithmetic around them costs.
+//
+// The calls of one PositionAngleAt, all on extended (long double) values;
+// g++ merges a sine and a cosine of the same value in one function into one
+// sincosl call, and so does the code under test:
+//
+//   Sun theory (25 sines and cosines)
+//     sincosl  10  M3; M2, M4, M5, M6 (one per planet); D, D - A, D + A,
+//                  D - M3, D + M3 (lunar terms)          all within +-4pi
+//     sinl      5  U; the four long-period arguments      up to some 20 rad
+//   Nutation (10)
+//     sincosl   5  l, l', F, D, Omega: doubles widened, unreduced, up to
+//                  some 8500 rad per century from J2000
+//   Mean obliquity (2)
+//     sinl, cosl   Eps, not merged by the compiler        about 0.409
+//   Solar axis (5 sines and cosines, 4 arctangents, 1 square root)
+//     sincosl   1  L - K
+//     sincosl   1  inside Tan(Eps), the double widened
+//     cosl      1  L + DeltaPsi
+//     atanl     4  x and y; inside ArcSin; inside ArcTan2
+//     sqrt      1  inside ArcSin, the fsqrt instruction (the library call
+//                  only for a negative argument, never taken here)
+//   The other sines, cosines and the tangent of the solar axis take the
+//   constant inclination: Tan(I), sin(I), cos(I) are evaluated by the
+//   compiler, so they cost nothing at run time and are not in the floor.
+//   No double-precision elementary function is called: Tan, ArcSin and
+//   ArcTan2 take and return doubles but compute in extended.
+//
+// Totals per evaluation: sincosl 17, sinl 6, cosl 2, atanl 4, sqrt 1.
+
+#include <math.h>
+
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "bench/sample_instants.h"
+#include "ephemeris/julian_date.h"
+#include "ephemeris/nutation.h"
+#include "ephemeris/nutation_table.h"
+#include "ephemeris/sun_theory.h"
+
+namespace {
+
+// The arguments of the calls of one evaluation, in the order of the calls.
+struct FloorArguments {
+  long double SunSinCos[10];
+  long double SunSin[5];
+  double NutationSinCos[5];
+  long double Obliquity;
+  long double NodeDistance;       // L - K
+  double ObliquityForTan;         // Eps rounded to double
+  long double LongitudeAndPsi;    // L + DeltaPsi
+  long double ArcTangents[4];
+  long double SquareRoot;
+};
+
+// The calls themselves, out of line so that their count can be read from
+// the object code and from an instruction profile.
+__attribute__((noinline)) void ElementaryFloor(const FloorArguments& A) {
+  for (long double x : A.SunSinCos) {
+    long double s, c;
+    sincosl(x, &s, &c);
+    benchmark::DoNotOptimize(s);
+    benchmark::DoNotOptimize(c);
+  }
+  for (long double x : A.SunSin) benchmark::DoNotOptimize(sinl(x));
+  for (double x : A.NutationSinCos) {
+    long double s, c;
+    sincosl(static_cast<long double>(x), &s, &c);
+    benchmark::DoNotOptimize(s);
+    benchmark::DoNotOptimize(c);
+  }
+  benchmark::DoNotOptimize(sinl(A.Obliquity));
+  benchmark::DoNotOptimize(cosl(A.Obliquity));
+  {
+    long double s, c;
+    sincosl(A.NodeDistance, &s, &c);
+    benchmark::DoNotOptimize(s);
+    benchmark::DoNotOptimize(c);
+    sincosl(static_cast<long double>(A.ObliquityForTan), &s, &c);
+    benchmark::DoNotOptimize(s);
+    benchmark::DoNotOptimize(c);
+  }
+  benchmark::DoNotOptimize(cosl(A.LongitudeAndPsi));
+  for (long double x : A.ArcTangents) benchmark::DoNotOptimize(atanl(x));
+  benchmark::DoNotOptimize(std::sqrt(A.SquareRoot));
+}
+
+// Arguments of the sizes that one evaluation at JD meets.  Where the
+// ephemeris exposes the value (mean arguments, fundamental arguments,
+// obliquity, longitude, nutation) the real value is taken; the rest (the
+// long-period arguments, the node longitude and the arguments of the
+// arctangents and of the square root) are formed the same way from rounded
+// constants, as only their sizes matter here.
+FloorArguments ArgumentsAt(JulianDate JD) {
+  const long double T = CenturiesSinceJ2000(JD);
+  FloorArguments A{};
+
+  SunTheoryState Sun{};
+  BeginSunTheory(T, Sun);
+  const long double D = Sun.MoonElongation, Anom = Sun.MoonAnomaly, M3 = Sun.EarthAnomaly;
+  const long double SunSinCos[10] = {M3,       Sun.VenusAnomaly, Sun.MarsAnomaly,
+                                     Sun.JupiterAnomaly, Sun.SaturnAnomaly, D,
+                                     D - Anom, D + Anom, D - M3, D + M3};
+  for (int k = 0; k < 10; ++k) A.SunSinCos[k] = SunSinCos[k];
+  // Long-period arguments: 2pi times (rate in revolutions per century times
+  // T plus a phase), rates about 0.06, 0.42, 0.33 and 2.48.
+  A.SunSin[0] = Sun.MoonLatitudeArgument;
+  const long double Rates[4] = {0.06L, 0.42L, 0.33L, 2.48L};
+  const long double Phases[4] = {0.70L, 0.58L, 0.42L, 0.36L};
+  for (int k = 0; k < 4; ++k) A.SunSin[k + 1] = 6.2832L * (Rates[k] * T + Phases[k]);
+
+  const CubicCoefficients* Polys[5] = {&MoonAnomalyPoly, &SunAnomalyPoly, &MoonLatitudePoly,
+                                       &MoonElongationPoly, &MoonNodePoly};
+  for (int k = 0; k < 5; ++k) {
+    const long double Degrees = CubicPolynomial(*Polys[k], static_cast<double>(T));
+    A.NutationSinCos[k] = static_cast<double>(Degrees * 0.0174532925L);
+  }
+
+  long double DeltaPsi, DeltaEps, Eps, SinEps, CosEps, L, B, R;
+  NutationAngles(T, DeltaPsi, DeltaEps);
+  MeanObliquity(T, Eps, SinEps, CosEps);
+  SunEclipticCoordinates(T, L, B, R);
+  A.Obliquity = Eps;
+  A.ObliquityForTan = static_cast<double>(Eps);
+  A.LongitudeAndPsi = L + DeltaPsi;
+
+  // Node of the solar equator: about 73.67 degrees in 1850, 1.4 degrees more
+  // per century; inclination 7.25 degrees.
+  const long double Degree = 0.0174532925L;
+  const long double K = (73.67L + 1.4L * (T + 1.5L)) * Degree;
+  const long double I = 7.25L * Degree;
+  A.NodeDistance = L - K;
+  const long double c = std::cos(L - K), s = std::sin(L - K);
+  const long double Sb = std::sin(I) * s;
+  const long double Y = std::cos(I) * -s, X = -c;
+  A.ArcTangents[0] = std::tan(Eps) * -std::cos(L + DeltaPsi);
+  A.ArcTangents[1] = std::tan(I) * -c;
+  A.SquareRoot = 1.0L - Sb * Sb;
+  A.ArcTangents[2] = Sb / std::sqrt(A.SquareRoot);
+  A.ArcTangents[3] = std::fabs(X) > std::fabs(Y) ? Y / X : X / Y;
+  return A;
+}
+
+void BM_PositionAngleFloor(benchmark::State& State) {
+  std::vector<FloorArguments> Arguments;
+  for (JulianDate JD : SampleJulianDates()) Arguments.push_back(ArgumentsAt(JD));
+  std::size_t i = 0;
+  for (auto _ : State) {
+    ElementaryFloor(Arguments[i]);
+    i = NextSample(i);
+  }
+}
+BENCHMARK(BM_PositionAngleFloor);
+
+}  // namespace
