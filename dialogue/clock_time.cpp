@@ -43,7 +43,8 @@ ClockValue DecimalHoursToClock(long double Hours) {
   const long double Sign = Hours < 0.0L ? -1.0L : 1.0L;  // -0.0 counts as positive
   const long double Magnitude = std::fabs(Hours);
   // Truncation toward zero; a magnitude of 2^63 or more has no fraction bits
-  // in extended and is its own whole part.
+  // in extended and is its own whole part, an infinity included.
   const long double Whole = std::trunc(Magnitude);
+  if (std::isinf(Magnitude)) return Sign * Magnitude;
   return Sign * (Whole + (Magnitude - Whole) * 0.6L);
 }

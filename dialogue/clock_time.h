@@ -14,8 +14,8 @@
 // ParseInteger, the seconds with ParseReal, and a failed conversion adds
 // the value it delivers on failure, so every text yields a value.  The total
 // ((h * 3600 + m * 60) + s) / 3600 in decimal hours goes through
-// DecimalHoursToClock.  Seconds beyond the extended range (infinite or NaN)
-// give NaN.
+// DecimalHoursToClock.  Seconds beyond the extended range give an infinite
+// value, a NaN seconds value (such as 0e5000) gives NaN.
 ClockValue ParseClockTime(const std::string& Text);
 
 // Decimal hours to the same time in hours-and-minutes form: 10.5 gives
@@ -24,6 +24,6 @@ ClockValue ParseClockTime(const std::string& Text);
 // Given:    Hours  extended  decimal hours, any value
 // Returned:        extended  sign * (whole + fraction * 0.6) of the
 //                            magnitude; -0.0 gives +0.0; a magnitude of 2^63
-//                            or more is whole and returned as it is; NaN
-//                            and the infinities give NaN
+//                            or more, an infinity included, is whole and
+//                            returned as it is; NaN gives NaN
 ClockValue DecimalHoursToClock(long double Hours);

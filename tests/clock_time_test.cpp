@@ -71,9 +71,11 @@ TEST_P(ParseClockTimeTest, ClockValueAndTimeField) {
 INSTANTIATE_TEST_SUITE_P(TimeText, ParseClockTimeTest, testing::ValuesIn(TimeCases),
                          [](const auto& i) { return std::string(i.param.label); });
 
-TEST(ParseClockTimeTest, SecondsBeyondRangeGiveNaN) {
-  EXPECT_TRUE(std::isnan(ParseClockTime("0:0:1e5000")));  // infinite total
-  EXPECT_TRUE(std::isnan(ParseClockTime("0e5000")));      // NaN seconds
+TEST(ParseClockTimeTest, SecondsBeyondRangeAreNotFinite) {
+  const long double inf = std::numeric_limits<long double>::infinity();
+  EXPECT_EQ(ParseClockTime("0:0:1e5000"), inf);   // infinite seconds
+  EXPECT_EQ(ParseClockTime("0:0:-1e5000"), -inf);
+  EXPECT_TRUE(std::isnan(ParseClockTime("0e5000")));  // 0 times infinity
 }
 
 TEST(ParseClockTimeTest, ExtremeHoursAndMinutesAreExact) {
@@ -124,10 +126,11 @@ TEST(DecimalHoursToClockTest, MinusZeroCountsAsPositive) {
   EXPECT_FALSE(std::signbit(clock));
 }
 
-TEST(DecimalHoursToClockTest, NaNAndInfinitiesGiveNaN) {
+TEST(DecimalHoursToClockTest, InfinitiesAreWholeAndNaNStaysNaN) {
+  const long double inf = std::numeric_limits<long double>::infinity();
   EXPECT_TRUE(std::isnan(DecimalHoursToClock(std::numeric_limits<long double>::quiet_NaN())));
-  EXPECT_TRUE(std::isnan(DecimalHoursToClock(std::numeric_limits<long double>::infinity())));
-  EXPECT_TRUE(std::isnan(DecimalHoursToClock(-std::numeric_limits<long double>::infinity())));
+  EXPECT_EQ(DecimalHoursToClock(inf), inf);
+  EXPECT_EQ(DecimalHoursToClock(-inf), -inf);
 }
 
 }  // namespace
