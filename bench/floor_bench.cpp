@@ -61,9 +61,9 @@ struct FloorArguments {
   long double SquareRoot;
 };
 
-// The calls themselves, out of line so that their count can be read from
-// the object code and from an instruction profile.
-__attribute__((noinline)) void ElementaryFloor(const FloorArguments& A) {
+// The calls themselves, stage by stage and out of line, so that their count
+// can be read from the object code and from an instruction profile.
+__attribute__((noinline)) void SunTheoryFloor(const FloorArguments& A) {
   for (long double x : A.SunSinCos) {
     long double s, c;
     sincosl(x, &s, &c);
@@ -71,26 +71,41 @@ __attribute__((noinline)) void ElementaryFloor(const FloorArguments& A) {
     benchmark::DoNotOptimize(c);
   }
   for (long double x : A.SunSin) benchmark::DoNotOptimize(sinl(x));
+}
+
+__attribute__((noinline)) void NutationFloor(const FloorArguments& A) {
   for (double x : A.NutationSinCos) {
     long double s, c;
     sincosl(static_cast<long double>(x), &s, &c);
     benchmark::DoNotOptimize(s);
     benchmark::DoNotOptimize(c);
   }
+}
+
+__attribute__((noinline)) void ObliquityFloor(const FloorArguments& A) {
   benchmark::DoNotOptimize(sinl(A.Obliquity));
   benchmark::DoNotOptimize(cosl(A.Obliquity));
-  {
-    long double s, c;
-    sincosl(A.NodeDistance, &s, &c);
-    benchmark::DoNotOptimize(s);
-    benchmark::DoNotOptimize(c);
-    sincosl(static_cast<long double>(A.ObliquityForTan), &s, &c);
-    benchmark::DoNotOptimize(s);
-    benchmark::DoNotOptimize(c);
-  }
+}
+
+__attribute__((noinline)) void SolarAxisFloor(const FloorArguments& A) {
+  long double s, c;
+  sincosl(A.NodeDistance, &s, &c);
+  benchmark::DoNotOptimize(s);
+  benchmark::DoNotOptimize(c);
+  sincosl(static_cast<long double>(A.ObliquityForTan), &s, &c);
+  benchmark::DoNotOptimize(s);
+  benchmark::DoNotOptimize(c);
   benchmark::DoNotOptimize(cosl(A.LongitudeAndPsi));
   for (long double x : A.ArcTangents) benchmark::DoNotOptimize(atanl(x));
   benchmark::DoNotOptimize(std::sqrt(A.SquareRoot));
+}
+
+// In the order of PositionAngleAt.
+void PositionAngleFloor(const FloorArguments& A) {
+  NutationFloor(A);
+  ObliquityFloor(A);
+  SunTheoryFloor(A);
+  SolarAxisFloor(A);
 }
 
 // Arguments of the sizes that one evaluation at JD meets.  Where the
@@ -149,15 +164,25 @@ FloorArguments ArgumentsAt(JulianDate JD) {
   return A;
 }
 
-void BM_PositionAngleFloor(benchmark::State& State) {
+std::vector<FloorArguments> SampleArguments() {
   std::vector<FloorArguments> Arguments;
   for (JulianDate JD : SampleJulianDates()) Arguments.push_back(ArgumentsAt(JD));
+  return Arguments;
+}
+
+template <void (*Floor)(const FloorArguments&)>
+void BM_Floor(benchmark::State& State) {
+  const std::vector<FloorArguments> Arguments = SampleArguments();
   std::size_t i = 0;
   for (auto _ : State) {
-    ElementaryFloor(Arguments[i]);
+    Floor(Arguments[i]);
     i = NextSample(i);
   }
 }
-BENCHMARK(BM_PositionAngleFloor);
+BENCHMARK(BM_Floor<PositionAngleFloor>)->Name("BM_PositionAngleFloor");
+BENCHMARK(BM_Floor<SunTheoryFloor>)->Name("BM_SunEclipticCoordinatesFloor");
+BENCHMARK(BM_Floor<NutationFloor>)->Name("BM_NutationAnglesFloor");
+BENCHMARK(BM_Floor<ObliquityFloor>)->Name("BM_MeanObliquityFloor");
+BENCHMARK(BM_Floor<SolarAxisFloor>)->Name("BM_SolarAxisOrientationFloor");
 
 }  // namespace

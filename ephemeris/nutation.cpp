@@ -6,8 +6,11 @@
 #include "ephemeris/nutation.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
+#include <utility>
 
 #include "ephemeris/nutation_table.h"
 
@@ -37,6 +40,108 @@ constexpr const CubicCoefficients* ArgumentPolys[FundamentalArgumentCount] = {
 constexpr int32_t PreparedMultiples[FundamentalArgumentCount] = {3, 2, 4, 4, 2};
 
 constexpr int32_t NodeIndex = 4;  // Omega
+
+// The bodies of TermSinCos and TermCoefficients, inlined into the summation
+// so that the values of a row stay in registers.
+inline __attribute__((always_inline)) void ComposeTermSinCos(const NutationTerm& Row,
+                                                             const MultiplesTable& Sines,
+                                                             const MultiplesTable& Cosines,
+                                                             long double& S, long double& C) {
+  bool First = true;
+  S = 0.0L;
+  C = 1.0L;
+  for (int32_t j = 0; j < FundamentalArgumentCount; ++j) {
+    const int32_t m = Row.Multipliers[j];
+    if (m == 0) continue;
+    const int32_t k = std::abs(m);  // |m| <= MaxMultiple by the table's invariants
+    long double s = Sines[j][k - 1];
+    if (m < 0) s = -s;
+    const long double c = Cosines[j][k - 1];
+    if (First) {
+      S = s;
+      C = c;
+      First = false;
+    } else {
+      const long double SBefore = S;
+      const long double CBefore = C;
+      S = SBefore * c + CBefore * s;
+      C = CBefore * c - SBefore * s;
+    }
+  }
+}
+
+inline __attribute__((always_inline)) void ComposeTermCoefficients(const NutationTerm& Row,
+                                                                   long double T,
+                                                                   long double& PsiCoef,
+                                                                   long double& EpsCoef) {
+  PsiCoef = Row.PsiCoef * CoefficientUnit;
+  if (Row.PsiRate != 0) PsiCoef = PsiCoef + (RateUnit * T) * Row.PsiRate;
+  if (Row.EpsCoef == 0) {
+    EpsCoef = 0.0L;
+  } else {
+    EpsCoef = Row.EpsCoef * CoefficientUnit;
+    if (Row.EpsRate != 0) EpsCoef = EpsCoef + (RateUnit * T) * Row.EpsRate;
+  }
+}
+
+// Sine and cosine of the argument of row I of NutationTable, the rule of
+// TermSinCos with the row's multipliers as compile-time constants: the walk
+// over the multipliers from column J on, First telling whether a non-zero
+// multiplier has been met before column J.
+template <std::size_t I, int32_t J, bool First>
+inline __attribute__((always_inline)) void RowSinCos(const MultiplesTable& Sines,
+                                                     const MultiplesTable& Cosines,
+                                                     long double& S, long double& C) {
+  if constexpr (J == FundamentalArgumentCount) {
+    if constexpr (First) {
+      S = 0.0L;
+      C = 1.0L;
+    }
+  } else {
+    constexpr int32_t m = NutationTable[I].Multipliers[J];
+    if constexpr (m == 0) {
+      RowSinCos<I, J + 1, First>(Sines, Cosines, S, C);
+    } else {
+      constexpr int32_t k = m < 0 ? -m : m;
+      static_assert(k <= MaxMultiple);
+      long double s = Sines[J][k - 1];
+      if constexpr (m < 0) s = -s;
+      const long double c = Cosines[J][k - 1];
+      if constexpr (First) {
+        S = s;
+        C = c;
+      } else {
+        const long double SBefore = S;
+        const long double CBefore = C;
+        S = SBefore * c + CBefore * s;
+        C = CBefore * c - SBefore * s;
+      }
+      RowSinCos<I, J + 1, false>(Sines, Cosines, S, C);
+    }
+  }
+}
+
+// Adds row I to the sums of the series, in arcseconds.
+template <std::size_t I>
+inline __attribute__((always_inline)) void AddRow(const MultiplesTable& Sines,
+                                                  const MultiplesTable& Cosines, long double T,
+                                                  long double& PsiSum, long double& EpsSum) {
+  long double S, C;
+  RowSinCos<I, 0, true>(Sines, Cosines, S, C);
+  long double PsiCoef, EpsCoef;
+  ComposeTermCoefficients(NutationTable[I], T, PsiCoef, EpsCoef);
+  PsiSum = PsiSum + PsiCoef * S;
+  EpsSum = EpsSum + EpsCoef * C;
+}
+
+// Adds the rows of NutationTable in order, expanded at compile time.
+template <std::size_t... I>
+inline __attribute__((always_inline)) void AddRows(std::index_sequence<I...>,
+                                                   const MultiplesTable& Sines,
+                                                   const MultiplesTable& Cosines, long double T,
+                                                   long double& PsiSum, long double& EpsSum) {
+  (AddRow<I>(Sines, Cosines, T, PsiSum, EpsSum), ...);
+}
 
 }  // namespace
 
@@ -71,39 +176,12 @@ void SinCosMultiples(int32_t Count, double x, double (&Sines)[MaxMultiple],
 
 void TermSinCos(const NutationTerm& Row, const MultiplesTable& Sines, const MultiplesTable& Cosines,
                 long double& S, long double& C) {
-  bool First = true;
-  S = 0.0L;
-  C = 1.0L;
-  for (int32_t j = 0; j < FundamentalArgumentCount; ++j) {
-    const int32_t m = Row.Multipliers[j];
-    if (m == 0) continue;
-    const int32_t k = std::abs(m);  // |m| <= MaxMultiple by the table's invariants
-    long double s = Sines[j][k - 1];
-    if (m < 0) s = -s;
-    const long double c = Cosines[j][k - 1];
-    if (First) {
-      S = s;
-      C = c;
-      First = false;
-    } else {
-      const long double SBefore = S;
-      const long double CBefore = C;
-      S = SBefore * c + CBefore * s;
-      C = CBefore * c - SBefore * s;
-    }
-  }
+  ComposeTermSinCos(Row, Sines, Cosines, S, C);
 }
 
 void TermCoefficients(const NutationTerm& Row, long double T, long double& PsiCoef,
                       long double& EpsCoef) {
-  PsiCoef = Row.PsiCoef * CoefficientUnit;
-  if (Row.PsiRate != 0) PsiCoef = PsiCoef + (RateUnit * T) * Row.PsiRate;
-  if (Row.EpsCoef == 0) {
-    EpsCoef = 0.0L;
-  } else {
-    EpsCoef = Row.EpsCoef * CoefficientUnit;
-    if (Row.EpsRate != 0) EpsCoef = EpsCoef + (RateUnit * T) * Row.EpsRate;
-  }
+  ComposeTermCoefficients(Row, T, PsiCoef, EpsCoef);
 }
 
 void NutationAngles(long double T, long double& DeltaPsi, long double& DeltaEps) {
@@ -124,21 +202,13 @@ void NutationAngles(long double T, long double& DeltaPsi, long double& DeltaEps)
     SinCosMultiples(PreparedMultiples[j], Arguments[j], Sines[j], Cosines[j]);
   }
 
-  // The term in the Moon's node, in arcseconds.
-  DeltaPsi = (-0.01742L * T - 17.1996L) * static_cast<long double>(Sines[NodeIndex][0]);
-  DeltaEps = (0.00089L * T + 9.2025L) * static_cast<long double>(Cosines[NodeIndex][0]);
+  // The term in the Moon's node, in arcseconds, then the rows of the table.
+  long double PsiSum = (-0.01742L * T - 17.1996L) * static_cast<long double>(Sines[NodeIndex][0]);
+  long double EpsSum = (0.00089L * T + 9.2025L) * static_cast<long double>(Cosines[NodeIndex][0]);
+  AddRows(std::make_index_sequence<std::size(NutationTable)>(), Sines, Cosines, T, PsiSum, EpsSum);
 
-  for (const NutationTerm& Row : NutationTable) {
-    long double S, C;
-    TermSinCos(Row, Sines, Cosines, S, C);
-    long double PsiCoef, EpsCoef;
-    TermCoefficients(Row, T, PsiCoef, EpsCoef);
-    DeltaPsi = DeltaPsi + PsiCoef * S;
-    DeltaEps = DeltaEps + EpsCoef * C;
-  }
-
-  DeltaPsi = DeltaPsi * ArcsecondsToRadians;
-  DeltaEps = DeltaEps * ArcsecondsToRadians;
+  DeltaPsi = PsiSum * ArcsecondsToRadians;
+  DeltaEps = EpsSum * ArcsecondsToRadians;
 }
 
 void MeanObliquity(long double T, long double& Eps, long double& SinEps, long double& CosEps) {

@@ -13,6 +13,7 @@
 
 #include "ephemeris/nutation.h"
 #include "ephemeris/sun_theory.h"
+#include "ephemeris/truncation.h"
 
 namespace {
 
@@ -111,7 +112,7 @@ double NormalizeAngle(double Angle) {
   const long double A = static_cast<long double>(Angle);
   // The whole number of turns stays an extended real: no integer cast, so
   // any magnitude (and NaN) is accepted.
-  const long double n = std::trunc(A / TwoPi);
+  const long double n = TruncateTowardZero(A / TwoPi);
   const double r = static_cast<double>(A - n * TwoPi);
   if (r < 0.0) return static_cast<double>(static_cast<long double>(r) + TwoPi);
   return r;

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "ephemeris/sun_terms.h"
+#include "ephemeris/truncation.h"
 
 #ifdef __FAST_MATH__
 #error "The Sun theory needs exact IEEE arithmetic: build without -ffast-math"
@@ -30,7 +31,7 @@ constexpr long double ArcsecondsPerDegree = 3600.0L;
 
 // Fractional part with the sign of x: x minus its truncation toward zero.
 // A value too large to have a fraction gives 0; infinity and NaN give NaN.
-long double Frac(long double x) { return x - std::trunc(x); }
+long double Frac(long double x) { return x - TruncateTowardZero(x); }
 
 // A mean argument in radians: ShortTwoPi * Frac(b*T + a), with a in
 // revolutions and b in revolutions per Julian century.
@@ -49,12 +50,49 @@ void FillBodyMultiples(SunTheoryState& State, long double Mb, int32_t Lowest) {
   }
 }
 
+// The running values of a table walk: the current term's cosine and sine
+// (times T^PowerOfT) and the three sums.
+struct RunningTerms {
+  long double TermCos, TermSin;
+  long double Longitude, Distance, Latitude;
+};
+
+// One periodic term added to the running values: the arithmetic of
+// AddPerturbationTerm.  Inlined into the table walk, the running values stay
+// in registers from row to row instead of going through the state.
+inline __attribute__((always_inline)) void AccumulateTerm(const SunTheoryState& State,
+                                                          const PerturbationTerm& Row,
+                                                          RunningTerms& Run) {
+  if (Row.PowerOfT == 0) {
+    AddTheorem(State.EarthCos[Row.EarthMultiple + 1], State.EarthSin[Row.EarthMultiple + 1],
+               State.BodyCos[Row.BodyMultiple + 8], State.BodySin[Row.BodyMultiple + 8],
+               Run.TermCos, Run.TermSin);
+  } else {
+    Run.TermCos = Run.TermCos * State.T;
+    Run.TermSin = Run.TermSin * State.T;
+  }
+  Run.Longitude = (Row.LonCos * Run.TermCos + Run.Longitude) + Row.LonSin * Run.TermSin;
+  Run.Distance = (Row.DistCos * Run.TermCos + Run.Distance) + Row.DistSin * Run.TermSin;
+  Run.Latitude = (Row.LatCos * Run.TermCos + Run.Latitude) + Row.LatSin * Run.TermSin;
+}
+
+RunningTerms RunningTermsOf(const SunTheoryState& State) {
+  return {State.TermCos, State.TermSin, State.SumLongitude, State.SumDistance, State.SumLatitude};
+}
+
+void StoreRunningTerms(const RunningTerms& Run, SunTheoryState& State) {
+  State.TermCos = Run.TermCos;
+  State.TermSin = Run.TermSin;
+  State.SumLongitude = Run.Longitude;
+  State.SumDistance = Run.Distance;
+  State.SumLatitude = Run.Latitude;
+}
+
 template <std::size_t N>
 void ApplyTable(SunTheoryState& State, const PerturbationTerm (&Table)[N]) {
-  for (const PerturbationTerm& Row : Table) {
-    AddPerturbationTerm(State, Row.EarthMultiple, Row.BodyMultiple, Row.PowerOfT, Row.LonCos,
-                        Row.LonSin, Row.DistCos, Row.DistSin, Row.LatCos, Row.LatSin);
-  }
+  RunningTerms Run = RunningTermsOf(State);
+  for (const PerturbationTerm& Row : Table) AccumulateTerm(State, Row, Run);
+  StoreRunningTerms(Run, State);
 }
 
 // One long-period term of the longitude, arcseconds: the argument
@@ -103,17 +141,11 @@ void AddPerturbationTerm(SunTheoryState& State, int32_t EarthMultiple, int32_t B
                          int32_t PowerOfT, long double LonCos, long double LonSin,
                          long double DistCos, long double DistSin, long double LatCos,
                          long double LatSin) {
-  if (PowerOfT == 0) {
-    AddTheorem(State.EarthCos[EarthMultiple + 1], State.EarthSin[EarthMultiple + 1],
-               State.BodyCos[BodyMultiple + 8], State.BodySin[BodyMultiple + 8], State.TermCos,
-               State.TermSin);
-  } else {
-    State.TermCos = State.TermCos * State.T;
-    State.TermSin = State.TermSin * State.T;
-  }
-  State.SumLongitude = (LonCos * State.TermCos + State.SumLongitude) + LonSin * State.TermSin;
-  State.SumDistance = (DistCos * State.TermCos + State.SumDistance) + DistSin * State.TermSin;
-  State.SumLatitude = (LatCos * State.TermCos + State.SumLatitude) + LatSin * State.TermSin;
+  const PerturbationTerm Row{EarthMultiple, BodyMultiple, PowerOfT, LonCos, LonSin,
+                             DistCos,       DistSin,      LatCos,   LatSin};
+  RunningTerms Run = RunningTermsOf(State);
+  AccumulateTerm(State, Row, Run);
+  StoreRunningTerms(Run, State);
 }
 
 void VenusPerturbations(SunTheoryState& State) {
