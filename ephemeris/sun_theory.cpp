@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <iterator>
 #include <limits>
 
 #include "ephemeris/sun_terms.h"
@@ -50,6 +51,75 @@ void FillBodyMultiples(SunTheoryState& State, long double Mb, int32_t Lowest) {
   }
 }
 
+// A table coefficient as two doubles: Hi is the extended value rounded to
+// double and Lo the rest, which has at most 11 significant bits and so is a
+// double exactly.  Hi + Lo, added in extended, is the extended value again,
+// bit for bit; two double loads and an addition cost less than one load of
+// an 80-bit value, the slowest step of the table walk.
+struct SplitCoefficient {
+  double Hi, Lo;
+};
+
+constexpr SplitCoefficient Split(long double x) {
+  const double Hi = static_cast<double>(x);
+  return {Hi, static_cast<double>(x - static_cast<long double>(Hi))};
+}
+
+// True when Hi + Lo gives back x with its sign: no table holds -0.
+constexpr bool SplitsExactly(long double x) {
+  const SplitCoefficient c = Split(x);
+  return static_cast<long double>(c.Hi) + static_cast<long double>(c.Lo) == x &&
+         !(x == 0.0L && __builtin_signbit(x));
+}
+
+// A row of a perturbation table with its six coefficients split.
+struct SplitTerm {
+  int32_t EarthMultiple, BodyMultiple, PowerOfT;
+  SplitCoefficient LonCos, LonSin, DistCos, DistSin, LatCos, LatSin;
+};
+
+template <std::size_t N>
+struct SplitTable {
+  SplitTerm Rows[N];
+};
+
+template <std::size_t N>
+constexpr SplitTable<N> SplitRows(const PerturbationTerm (&Table)[N]) {
+  SplitTable<N> Result{};
+  for (std::size_t i = 0; i < N; ++i) {
+    const PerturbationTerm& R = Table[i];
+    Result.Rows[i] = {R.EarthMultiple,  R.BodyMultiple,    R.PowerOfT,
+                      Split(R.LonCos),  Split(R.LonSin),   Split(R.DistCos),
+                      Split(R.DistSin), Split(R.LatCos),   Split(R.LatSin)};
+  }
+  return Result;
+}
+
+template <std::size_t N>
+constexpr bool SplitsExactly(const PerturbationTerm (&Table)[N]) {
+  for (const PerturbationTerm& R : Table) {
+    if (!(SplitsExactly(R.LonCos) && SplitsExactly(R.LonSin) && SplitsExactly(R.DistCos) &&
+          SplitsExactly(R.DistSin) && SplitsExactly(R.LatCos) && SplitsExactly(R.LatSin))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+static_assert(SplitsExactly(VenusTerms) && SplitsExactly(MarsTerms) &&
+              SplitsExactly(JupiterTerms) && SplitsExactly(SaturnTerms));
+
+constexpr SplitTable<std::size(VenusTerms)> VenusSplit = SplitRows(VenusTerms);
+constexpr SplitTable<std::size(MarsTerms)> MarsSplit = SplitRows(MarsTerms);
+constexpr SplitTable<std::size(JupiterTerms)> JupiterSplit = SplitRows(JupiterTerms);
+constexpr SplitTable<std::size(SaturnTerms)> SaturnSplit = SplitRows(SaturnTerms);
+
+// The extended value of a coefficient, whole or split.
+inline long double CoefficientValue(long double c) { return c; }
+inline long double CoefficientValue(const SplitCoefficient& c) {
+  return static_cast<long double>(c.Hi) + static_cast<long double>(c.Lo);
+}
+
 // The running values of a table walk: the current term's cosine and sine
 // (times T^PowerOfT) and the three sums.
 struct RunningTerms {
@@ -58,22 +128,26 @@ struct RunningTerms {
 };
 
 // One periodic term added to the running values: the arithmetic of
-// AddPerturbationTerm.  Inlined into the table walk, the running values stay
-// in registers from row to row instead of going through the state.
+// AddPerturbationTerm, for a row with whole or split coefficients.  Inlined
+// into the table walk, the running values stay in registers from row to row
+// instead of going through the state.
+template <typename Row>
 inline __attribute__((always_inline)) void AccumulateTerm(const SunTheoryState& State,
-                                                          const PerturbationTerm& Row,
-                                                          RunningTerms& Run) {
-  if (Row.PowerOfT == 0) {
-    AddTheorem(State.EarthCos[Row.EarthMultiple + 1], State.EarthSin[Row.EarthMultiple + 1],
-               State.BodyCos[Row.BodyMultiple + 8], State.BodySin[Row.BodyMultiple + 8],
+                                                          const Row& R, RunningTerms& Run) {
+  if (R.PowerOfT == 0) {
+    AddTheorem(State.EarthCos[R.EarthMultiple + 1], State.EarthSin[R.EarthMultiple + 1],
+               State.BodyCos[R.BodyMultiple + 8], State.BodySin[R.BodyMultiple + 8],
                Run.TermCos, Run.TermSin);
   } else {
     Run.TermCos = Run.TermCos * State.T;
     Run.TermSin = Run.TermSin * State.T;
   }
-  Run.Longitude = (Row.LonCos * Run.TermCos + Run.Longitude) + Row.LonSin * Run.TermSin;
-  Run.Distance = (Row.DistCos * Run.TermCos + Run.Distance) + Row.DistSin * Run.TermSin;
-  Run.Latitude = (Row.LatCos * Run.TermCos + Run.Latitude) + Row.LatSin * Run.TermSin;
+  Run.Longitude = (CoefficientValue(R.LonCos) * Run.TermCos + Run.Longitude) +
+                  CoefficientValue(R.LonSin) * Run.TermSin;
+  Run.Distance = (CoefficientValue(R.DistCos) * Run.TermCos + Run.Distance) +
+                 CoefficientValue(R.DistSin) * Run.TermSin;
+  Run.Latitude = (CoefficientValue(R.LatCos) * Run.TermCos + Run.Latitude) +
+                 CoefficientValue(R.LatSin) * Run.TermSin;
 }
 
 RunningTerms RunningTermsOf(const SunTheoryState& State) {
@@ -89,9 +163,9 @@ void StoreRunningTerms(const RunningTerms& Run, SunTheoryState& State) {
 }
 
 template <std::size_t N>
-void ApplyTable(SunTheoryState& State, const PerturbationTerm (&Table)[N]) {
+void ApplyTable(SunTheoryState& State, const SplitTable<N>& Table) {
   RunningTerms Run = RunningTermsOf(State);
-  for (const PerturbationTerm& Row : Table) AccumulateTerm(State, Row, Run);
+  for (const SplitTerm& R : Table.Rows) AccumulateTerm(State, R, Run);
   StoreRunningTerms(Run, State);
 }
 
@@ -152,22 +226,22 @@ void VenusPerturbations(SunTheoryState& State) {
   State.BodyCos[0 + 8] = 1.0L;
   State.BodySin[0 + 8] = 0.0L;
   FillBodyMultiples(State, State.VenusAnomaly, -6);
-  ApplyTable(State, VenusTerms);
+  ApplyTable(State, VenusSplit);
 }
 
 void MarsPerturbations(SunTheoryState& State) {
   FillBodyMultiples(State, State.MarsAnomaly, -8);
-  ApplyTable(State, MarsTerms);
+  ApplyTable(State, MarsSplit);
 }
 
 void JupiterPerturbations(SunTheoryState& State) {
   FillBodyMultiples(State, State.JupiterAnomaly, -4);
-  ApplyTable(State, JupiterTerms);
+  ApplyTable(State, JupiterSplit);
 }
 
 void SaturnPerturbations(SunTheoryState& State) {
   FillBodyMultiples(State, State.SaturnAnomaly, -2);
-  ApplyTable(State, SaturnTerms);
+  ApplyTable(State, SaturnSplit);
 }
 
 void MoonPerturbations(SunTheoryState& State) {
