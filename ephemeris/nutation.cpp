@@ -1,4 +1,151 @@
-// placeholder, replaced when the module is built
+// Nutation in longitude and obliquity, mean obliquity of the ecliptic.
+//
+// The fundamental arguments and their multiples are held as doubles; the
+// composition of each term, the coefficients and the sums run in extended.
+
 #include "ephemeris/nutation.h"
-void NutationAngles(long double, long double& DeltaPsi, long double& DeltaEps) { DeltaPsi = DeltaEps = 0.0L; }
-void MeanObliquity(long double, long double& Eps, long double& SinEps, long double& CosEps) { Eps = SinEps = CosEps = 0.0L; }
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "ephemeris/nutation_table.h"
+
+#ifdef __FAST_MATH__
+#error "the ephemeris needs exact IEEE arithmetic: build without -ffast-math"
+#endif
+static_assert(std::numeric_limits<long double>::digits == 64,
+              "the ephemeris needs the 80-bit extended long double");
+
+namespace {
+
+// Degrees to radians, pi taken as 3.1415926535897932.
+constexpr long double NutationDegreesToRadians = 0.017453292519943295556L;
+// Arcseconds to radians, the same pi divided by 648000.
+constexpr long double ArcsecondsToRadians = 4.8481368110953598766e-6L;
+// Degrees to radians, pi to full extended precision.
+constexpr long double ObliquityDegreesToRadians = 0.017453292519943295769L;
+
+// Units of the table coefficients: 0.0001" and 0.00001" per century.
+constexpr long double CoefficientUnit = 0.0001L;
+constexpr long double RateUnit = 0.00001L;
+
+// The fundamental arguments in the order of the table columns, and how many
+// multiples of each the table reads.
+constexpr const CubicCoefficients* ArgumentPolys[FundamentalArgumentCount] = {
+    &MoonAnomalyPoly, &SunAnomalyPoly, &MoonLatitudePoly, &MoonElongationPoly, &MoonNodePoly};
+constexpr int32_t PreparedMultiples[FundamentalArgumentCount] = {3, 2, 4, 4, 2};
+
+constexpr int32_t NodeIndex = 4;  // Omega
+
+}  // namespace
+
+double CubicPolynomial(const CubicCoefficients& C, double x) {
+  const long double X = x;
+  long double Value = static_cast<long double>(C.A3) * X;
+  Value = Value + C.A2;
+  Value = Value * X;
+  Value = Value + C.A1;
+  Value = Value * X;
+  Value = Value + C.A0;
+  return static_cast<double>(Value);
+}
+
+void SinCosMultiples(int32_t Count, double x, double (&Sines)[MaxMultiple],
+                     double (&Cosines)[MaxMultiple]) {
+  const long double X = x;
+  const double s1 = static_cast<double>(std::sin(X));
+  const double c1 = static_cast<double>(std::cos(X));
+  Sines[0] = s1;
+  Cosines[0] = c1;
+  if (Count < 2) return;
+  const long double S1 = s1;
+  const long double C1 = c1;
+  for (int32_t k = 1; k < Count; ++k) {
+    const long double Sk = Sines[k - 1];
+    const long double Ck = Cosines[k - 1];
+    Sines[k] = static_cast<double>(Sk * C1 + Ck * S1);
+    Cosines[k] = static_cast<double>(Ck * C1 - Sk * S1);
+  }
+}
+
+void TermSinCos(const NutationTerm& Row, const MultiplesTable& Sines, const MultiplesTable& Cosines,
+                long double& S, long double& C) {
+  bool First = true;
+  S = 0.0L;
+  C = 1.0L;
+  for (int32_t j = 0; j < FundamentalArgumentCount; ++j) {
+    const int32_t m = Row.Multipliers[j];
+    if (m == 0) continue;
+    const int32_t k = std::abs(m);  // |m| <= MaxMultiple by the table's invariants
+    long double s = Sines[j][k - 1];
+    if (m < 0) s = -s;
+    const long double c = Cosines[j][k - 1];
+    if (First) {
+      S = s;
+      C = c;
+      First = false;
+    } else {
+      const long double SBefore = S;
+      const long double CBefore = C;
+      S = SBefore * c + CBefore * s;
+      C = CBefore * c - SBefore * s;
+    }
+  }
+}
+
+void TermCoefficients(const NutationTerm& Row, long double T, long double& PsiCoef,
+                      long double& EpsCoef) {
+  PsiCoef = Row.PsiCoef * CoefficientUnit;
+  if (Row.PsiRate != 0) PsiCoef = PsiCoef + (RateUnit * T) * Row.PsiRate;
+  if (Row.EpsCoef == 0) {
+    EpsCoef = 0.0L;
+  } else {
+    EpsCoef = Row.EpsCoef * CoefficientUnit;
+    if (Row.EpsRate != 0) EpsCoef = EpsCoef + (RateUnit * T) * Row.EpsRate;
+  }
+}
+
+void NutationAngles(long double T, long double& DeltaPsi, long double& DeltaEps) {
+  // Fundamental arguments in radians, unreduced: l alone grows by some 8300
+  // radians per century.  Each is held as a double.
+  const double x = static_cast<double>(T);
+  double Arguments[FundamentalArgumentCount];
+  for (int32_t j = 0; j < FundamentalArgumentCount; ++j) {
+    const long double Degrees = CubicPolynomial(*ArgumentPolys[j], x);
+    Arguments[j] = static_cast<double>(Degrees * NutationDegreesToRadians);
+  }
+
+  // Sines and cosines of the multiples the table reads: 3, 2, 4, 4 and 2
+  // of the five arguments.  Fixed size, local to the call.
+  MultiplesTable Sines = {};
+  MultiplesTable Cosines = {};
+  for (int32_t j = 0; j < FundamentalArgumentCount; ++j) {
+    SinCosMultiples(PreparedMultiples[j], Arguments[j], Sines[j], Cosines[j]);
+  }
+
+  // The term in the Moon's node, in arcseconds.
+  DeltaPsi = (-0.01742L * T - 17.1996L) * static_cast<long double>(Sines[NodeIndex][0]);
+  DeltaEps = (0.00089L * T + 9.2025L) * static_cast<long double>(Cosines[NodeIndex][0]);
+
+  for (const NutationTerm& Row : NutationTable) {
+    long double S, C;
+    TermSinCos(Row, Sines, Cosines, S, C);
+    long double PsiCoef, EpsCoef;
+    TermCoefficients(Row, T, PsiCoef, EpsCoef);
+    DeltaPsi = DeltaPsi + PsiCoef * S;
+    DeltaEps = DeltaEps + EpsCoef * C;
+  }
+
+  DeltaPsi = DeltaPsi * ArcsecondsToRadians;
+  DeltaEps = DeltaEps * ArcsecondsToRadians;
+}
+
+void MeanObliquity(long double T, long double& Eps, long double& SinEps, long double& CosEps) {
+  // Degrees; the bracket is in arcseconds.
+  const long double Degrees =
+      23.43929111L - T * (46.815L + T * (0.00059L - T * 0.001813L)) / 3600.0L;
+  Eps = Degrees * ObliquityDegreesToRadians;
+  SinEps = std::sin(Eps);
+  CosEps = std::cos(Eps);
+}

@@ -1,3 +1,118 @@
-// placeholder, replaced when the module is built
+// Orientation of the Sun's rotation axis: position angle P, heliographic
+// latitude B0 and longitude L0 of the disk centre, and the double-precision
+// angle routines they use.
+//
+// The solar equator is inclined by 7.25 degrees to the ecliptic, the
+// longitude of its ascending node grows linearly with time, and the Sun turns
+// uniformly with a sidereal period of 25.38 days from a fixed epoch.  The
+// constants here derive from pi taken as 3.1415926535897932 (17 digits).
+
 #include "ephemeris/solar_axis.h"
-long double PositionAngleAt(JulianDate) { return 0.0L; }
+
+#include <cmath>
+
+#include "ephemeris/nutation.h"
+#include "ephemeris/sun_theory.h"
+
+namespace {
+
+constexpr long double Pi = 3.1415926535897932L;
+constexpr long double TwoPi = 6.2831853071795864L;
+constexpr long double HalfPi = 1.5707963267948966L;
+// The double nearest pi/2 (1.5707963267948966): the arcsine at +-1.
+constexpr double HalfPiDouble = 1.5707963267948966;
+// pi / 180 with pi as 3.1415926535897932.
+constexpr long double DegreeFactor = 0.017453292519943295556L;
+// Inclination of the solar equator to the ecliptic, 7.25 degrees, radians.
+constexpr long double Inclination = 7.25L * DegreeFactor;
+
+constexpr long double J2000 = 2451545.0L;
+constexpr long double DaysPerCentury = 36525.0L;
+// Origin of the rotation angle and the sidereal rotation period in days.
+constexpr long double RotationEpoch = 2398220.0L;
+constexpr long double RotationPeriod = 25.38L;
+// Ascending node of the solar equator: epoch, longitude there in degrees and
+// motion in degrees per 36525 days.
+constexpr long double NodeEpoch = 2396758.0L;
+constexpr long double NodeLongitudeAtEpoch = 73.6667L;
+constexpr long double NodeMotion = 1.3958333L;
+
+}  // namespace
+
+long double PositionAngleAt(JulianDate JD) {
+  const long double T = CenturiesSinceJ2000(JD);
+  long double DeltaPsi, DeltaEps;
+  NutationAngles(T, DeltaPsi, DeltaEps);
+  long double Eps, SinEps, CosEps;
+  MeanObliquity(T, Eps, SinEps, CosEps);
+  long double L, B, R;
+  SunEclipticCoordinates(T, L, B, R);
+  // Only the mean obliquity is used: the nutation in obliquity is not added.
+  return static_cast<long double>(SolarAxisOrientation(T, L, Eps, DeltaPsi).P);
+}
+
+AxisOrientation SolarAxisOrientation(long double T, long double L, long double Eps,
+                                     long double DeltaPsi) {
+  const long double JD = T * DaysPerCentury + J2000;
+  // Rotation angle, not reduced (some 15000 radians for present-day dates).
+  const long double theta = (JD - RotationEpoch) * TwoPi / RotationPeriod;
+  const long double K =
+      (((JD - NodeEpoch) * NodeMotion) / DaysPerCentury + NodeLongitudeAtEpoch) * DegreeFactor;
+
+  const long double c = std::cos(L - K);
+  const long double s = std::sin(L - K);
+
+  // The tangents are taken in double; their double results enter extended.
+  const long double x =
+      std::atan(static_cast<long double>(Tan(static_cast<double>(Eps))) * (-std::cos(L + DeltaPsi)));
+  const long double y =
+      std::atan(static_cast<long double>(Tan(static_cast<double>(Inclination))) * (-c));
+
+  AxisOrientation Result;
+  Result.P = static_cast<double>(x + y);
+  Result.B0 = ArcSin(static_cast<double>(std::sin(Inclination) * s));
+  const double eta = ArcTan2(static_cast<double>(std::cos(Inclination) * (-s)),
+                             static_cast<double>(-c));
+  Result.L0 = NormalizeAngle(static_cast<double>(static_cast<long double>(eta) - theta));
+  return Result;
+}
+
+double Tan(double X) {
+  const long double A = static_cast<long double>(X);
+  return static_cast<double>(std::sin(A) / std::cos(A));
+}
+
+double ArcSin(double X) {
+  // Equality tests only: outside [-1, 1] the square root gives NaN.
+  if (X == 1.0) return HalfPiDouble;
+  if (X == -1.0) return -HalfPiDouble;
+  const long double A = static_cast<long double>(X);
+  return static_cast<double>(std::atan(A / std::sqrt(1.0L - A * A)));
+}
+
+double ArcTan2(double Y, double X) {
+  if (X == 0.0 && Y == 0.0) return 0.0;
+  const long double A = static_cast<long double>(X);
+  const long double O = static_cast<long double>(Y);
+  if (std::fabs(X) > std::fabs(Y)) {
+    const double r = static_cast<double>(std::atan(O / A));
+    if (!(X < 0.0)) return r;
+    // A zero r of either sign counts as not negative, so the result is -pi
+    // and never +pi.
+    if (!(r < 0.0)) return static_cast<double>(static_cast<long double>(r) - Pi);
+    return static_cast<double>(static_cast<long double>(r) + Pi);
+  }
+  const double r = static_cast<double>(HalfPi - std::atan(A / O));
+  if (!(Y < 0.0)) return r;
+  return static_cast<double>(static_cast<long double>(r) - Pi);
+}
+
+double NormalizeAngle(double Angle) {
+  const long double A = static_cast<long double>(Angle);
+  // The whole number of turns stays an extended real: no integer cast, so
+  // any magnitude (and NaN) is accepted.
+  const long double n = std::trunc(A / TwoPi);
+  const double r = static_cast<double>(A - n * TwoPi);
+  if (r < 0.0) return static_cast<double>(static_cast<long double>(r) + TwoPi);
+  return r;
+}

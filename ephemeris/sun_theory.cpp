@@ -1,3 +1,182 @@
-// placeholder, replaced when the module is built
+// Sun's geocentric ecliptic coordinates from the Keplerian terms of the
+// Earth's orbit, the planetary and lunar perturbations and four long-period
+// terms, all in 80-bit extended arithmetic in the order written.
+
 #include "ephemeris/sun_theory.h"
-void SunEclipticCoordinates(long double, long double& L, long double& B, long double& R) { L = B = R = 0.0L; }
+
+#include <cmath>
+#include <cstddef>
+#include <limits>
+
+#include "ephemeris/sun_terms.h"
+
+#ifdef __FAST_MATH__
+#error "The Sun theory needs exact IEEE arithmetic: build without -ffast-math"
+#endif
+static_assert(std::numeric_limits<long double>::digits == 64,
+              "the Sun theory needs the 80-bit x87 extended format");
+
+namespace {
+
+// 2pi shortened to ten digits: the mean arguments, the long-period terms and
+// the conversion of M3 back to revolutions use it.
+constexpr long double ShortTwoPi = 6.283185307L;
+// 2pi to full extended precision: the final longitude only.
+constexpr long double FullTwoPi = 6.283185307179586477L;
+// Degrees to radians, from pi to full extended precision.
+constexpr long double DegreeToRadian = 0.017453292519943295769L;
+constexpr long double ArcsecondsPerRevolution = 1296000.0L;
+constexpr long double ArcsecondsPerDegree = 3600.0L;
+
+// Fractional part with the sign of x: x minus its truncation toward zero.
+// A value too large to have a fraction gives 0; infinity and NaN give NaN.
+long double Frac(long double x) { return x - std::trunc(x); }
+
+// A mean argument in radians: ShortTwoPi * Frac(b*T + a), with a in
+// revolutions and b in revolutions per Julian century.
+long double MeanArgument(long double T, long double a, long double b) {
+  return ShortTwoPi * Frac(b * T + a);
+}
+
+// Writes the cosines and sines of j*Mb, j = Lowest..-1, into the body arrays
+// (index j + 8): cos Mb and -sin Mb directly, the rest by AddTheorem.
+void FillBodyMultiples(SunTheoryState& State, long double Mb, int32_t Lowest) {
+  State.BodyCos[-1 + 8] = std::cos(Mb);
+  State.BodySin[-1 + 8] = -std::sin(Mb);
+  for (int32_t j = -1; j >= Lowest + 1; --j) {
+    AddTheorem(State.BodyCos[j + 8], State.BodySin[j + 8], State.BodyCos[-1 + 8],
+               State.BodySin[-1 + 8], State.BodyCos[j - 1 + 8], State.BodySin[j - 1 + 8]);
+  }
+}
+
+template <std::size_t N>
+void ApplyTable(SunTheoryState& State, const PerturbationTerm (&Table)[N]) {
+  for (const PerturbationTerm& Row : Table) {
+    AddPerturbationTerm(State, Row.EarthMultiple, Row.BodyMultiple, Row.PowerOfT, Row.LonCos,
+                        Row.LonSin, Row.DistCos, Row.DistSin, Row.LatCos, Row.LatSin);
+  }
+}
+
+// One long-period term of the longitude, arcseconds: the argument
+// ShortTwoPi * (b*T + a) is not reduced to one revolution.
+long double LongPeriodTerm(long double T, long double Amplitude, long double a, long double b) {
+  return Amplitude * std::sin(ShortTwoPi * (b * T + a));
+}
+
+}  // namespace
+
+void AddTheorem(long double c1, long double s1, long double c2, long double s2,
+                long double& c, long double& s) {
+  c = c1 * c2 - s1 * s2;
+  s = s1 * c2 + c1 * s2;
+}
+
+void BeginSunTheory(long double T, SunTheoryState& State) {
+  State.T = T;
+  State.SumLongitude = 0.0L;
+  State.SumDistance = 0.0L;
+  State.SumLatitude = 0.0L;
+
+  State.VenusAnomaly = MeanArgument(T, 0.1387306L, 162.5485917L);
+  State.EarthAnomaly = MeanArgument(T, 0.9931266L, 99.9973604L);
+  State.MarsAnomaly = MeanArgument(T, 0.054325L, 53.1666028L);
+  State.JupiterAnomaly = MeanArgument(T, 0.055175L, 8.4293972L);
+  State.SaturnAnomaly = MeanArgument(T, 0.88165L, 3.3938722L);
+  State.MoonElongation = MeanArgument(T, 0.8274L, 1236.8531L);
+  State.MoonAnomaly = MeanArgument(T, 0.3749L, 1325.5524L);
+  State.MoonLatitudeArgument = MeanArgument(T, 0.2591L, 1342.2278L);
+
+  // Index k + 1 holds the multiple k.
+  State.EarthCos[0 + 1] = 1.0L;
+  State.EarthSin[0 + 1] = 0.0L;
+  State.EarthCos[1 + 1] = std::cos(State.EarthAnomaly);
+  State.EarthSin[1 + 1] = std::sin(State.EarthAnomaly);
+  State.EarthCos[-1 + 1] = State.EarthCos[1 + 1];
+  State.EarthSin[-1 + 1] = -State.EarthSin[1 + 1];
+  for (int32_t k = 1; k <= 6; ++k) {
+    AddTheorem(State.EarthCos[k + 1], State.EarthSin[k + 1], State.EarthCos[1 + 1],
+               State.EarthSin[1 + 1], State.EarthCos[k + 1 + 1], State.EarthSin[k + 1 + 1]);
+  }
+}
+
+void AddPerturbationTerm(SunTheoryState& State, int32_t EarthMultiple, int32_t BodyMultiple,
+                         int32_t PowerOfT, long double LonCos, long double LonSin,
+                         long double DistCos, long double DistSin, long double LatCos,
+                         long double LatSin) {
+  if (PowerOfT == 0) {
+    AddTheorem(State.EarthCos[EarthMultiple + 1], State.EarthSin[EarthMultiple + 1],
+               State.BodyCos[BodyMultiple + 8], State.BodySin[BodyMultiple + 8], State.TermCos,
+               State.TermSin);
+  } else {
+    State.TermCos = State.TermCos * State.T;
+    State.TermSin = State.TermSin * State.T;
+  }
+  State.SumLongitude = (LonCos * State.TermCos + State.SumLongitude) + LonSin * State.TermSin;
+  State.SumDistance = (DistCos * State.TermCos + State.SumDistance) + DistSin * State.TermSin;
+  State.SumLatitude = (LatCos * State.TermCos + State.SumLatitude) + LatSin * State.TermSin;
+}
+
+void VenusPerturbations(SunTheoryState& State) {
+  State.BodyCos[0 + 8] = 1.0L;
+  State.BodySin[0 + 8] = 0.0L;
+  FillBodyMultiples(State, State.VenusAnomaly, -6);
+  ApplyTable(State, VenusTerms);
+}
+
+void MarsPerturbations(SunTheoryState& State) {
+  FillBodyMultiples(State, State.MarsAnomaly, -8);
+  ApplyTable(State, MarsTerms);
+}
+
+void JupiterPerturbations(SunTheoryState& State) {
+  FillBodyMultiples(State, State.JupiterAnomaly, -4);
+  ApplyTable(State, JupiterTerms);
+}
+
+void SaturnPerturbations(SunTheoryState& State) {
+  FillBodyMultiples(State, State.SaturnAnomaly, -2);
+  ApplyTable(State, SaturnTerms);
+}
+
+void MoonPerturbations(SunTheoryState& State) {
+  const long double D = State.MoonElongation;
+  const long double A = State.MoonAnomaly;
+  const long double U = State.MoonLatitudeArgument;
+  const long double M3 = State.EarthAnomaly;
+
+  State.SumLongitude = State.SumLongitude + 6.45L * std::sin(D);
+  State.SumLongitude = State.SumLongitude - 0.42L * std::sin(D - A);
+  State.SumLongitude = State.SumLongitude + 0.18L * std::sin(D + A);
+  State.SumLongitude = State.SumLongitude + 0.17L * std::sin(D - M3);
+  State.SumLongitude = State.SumLongitude - 0.06L * std::sin(D + M3);
+
+  State.SumDistance = State.SumDistance + 30.76L * std::cos(D);
+  State.SumDistance = State.SumDistance - 3.06L * std::cos(D - A);
+  State.SumDistance = State.SumDistance + 0.85L * std::cos(D + A);
+  State.SumDistance = State.SumDistance - 0.58L * std::cos(D + M3);
+  State.SumDistance = State.SumDistance + 0.57L * std::cos(D - M3);
+
+  State.SumLatitude = State.SumLatitude + 0.576L * std::sin(U);
+}
+
+void SunEclipticCoordinates(long double T, long double& L, long double& B, long double& R) {
+  SunTheoryState State{};
+  BeginSunTheory(T, State);
+
+  VenusPerturbations(State);
+  MarsPerturbations(State);
+  JupiterPerturbations(State);
+  SaturnPerturbations(State);
+  MoonPerturbations(State);
+
+  State.SumLongitude = State.SumLongitude + LongPeriodTerm(T, 6.40L, 0.6983L, 0.0561L);
+  State.SumLongitude = State.SumLongitude + LongPeriodTerm(T, 1.87L, 0.5764L, 0.4174L);
+  State.SumLongitude = State.SumLongitude + LongPeriodTerm(T, 0.27L, 0.4189L, 0.3306L);
+  State.SumLongitude = State.SumLongitude + LongPeriodTerm(T, 0.20L, 0.3581L, 2.4814L);
+
+  const long double S = (State.EarthAnomaly / ShortTwoPi + 0.7859453L) +
+                        ((1.1L * T + 6191.2L) * T + State.SumLongitude) / ArcsecondsPerRevolution;
+  L = FullTwoPi * Frac(S);
+  R = (1.0001398L - 0.0000007L * T) + State.SumDistance * 0.000001L;
+  B = (State.SumLatitude / ArcsecondsPerDegree) * DegreeToRadian;
+}

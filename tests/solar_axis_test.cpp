@@ -1,1 +1,194 @@
+#include "ephemeris/solar_axis.h"
+
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <iomanip>
+#include <limits>
+#include <sstream>
+#include <string>
+
+namespace {
+
+testing::AssertionResult NearL(long double got, long double want, long double tol) {
+  if (std::fabs(got - want) <= tol) return testing::AssertionSuccess();
+  std::ostringstream os;  // AssertionResult's << would reset precision
+  os << std::setprecision(21) << "got " << got << ", want " << want << ", tol " << tol;
+  return testing::AssertionFailure() << os.str();
+}
+
+// The reference orientations give P and B0 to 12 decimals and L0 to 9 (L0
+// comes from rounding some 15000 radians to double); the tolerances are half
+// a unit of the last decimal given.
+constexpr long double TwelveDecimals = 5e-13L;
+constexpr long double NineDecimals = 5e-10L;
+
+struct AxisCase {
+  const char* label;
+  long double T, L, Eps, DeltaPsi;
+  long double P, B0, L0;
+};
+
+// clang-format off
+constexpr AxisCase AxisCases[] = {
+  //                         T      L      Eps     DeltaPsi     P                B0               L0
+  {"AtEpochSunAtEquinox",    0.0L,  0.0L,  0.4L,    0.0L,      -0.431281998348L, -0.122628708293L, 1.420189910L},
+  {"PresentDay",             0.19L, 5.5L,  0.409L, -0.00008L,  -0.232761568378L, -0.108500967169L, 4.184412343L},
+  // With Eps = 0 the ecliptic term x vanishes and P is the equator term y
+  // alone (-0.031281998348 and 0.065235811980); B0 and L0 do not depend on
+  // Eps.  The second row also shows that DeltaPsi stays out of y, B0 and L0.
+  {"AtEpochNoObliquity",     0.0L,  0.0L,  0.0L,    0.0L,      -0.031281998348L, -0.122628708293L, 1.420189910L},
+  {"PresentDayNoObliquity",  0.19L, 5.5L,  0.0L,   -0.00008L,   0.065235811980L, -0.108500967169L, 4.184412343L},
+};
+// clang-format on
+
+class SolarAxisTest : public testing::TestWithParam<AxisCase> {};
+
+TEST_P(SolarAxisTest, MatchesReference) {
+  const AxisCase& c = GetParam();
+  const AxisOrientation got = SolarAxisOrientation(c.T, c.L, c.Eps, c.DeltaPsi);
+  EXPECT_TRUE(NearL(got.P, c.P, TwelveDecimals)) << "P";
+  EXPECT_TRUE(NearL(got.B0, c.B0, TwelveDecimals)) << "B0";
+  EXPECT_TRUE(NearL(got.L0, c.L0, NineDecimals)) << "L0";
+}
+
+INSTANTIATE_TEST_SUITE_P(Worked, SolarAxisTest, testing::ValuesIn(AxisCases),
+                         [](const auto& i) { return std::string(i.param.label); });
+
+// The same two instants to the last bit: P, B0 and L0 from an independent
+// 300-bit evaluation of the steps, with every intermediate rounded to extended
+// or to double where the routine rounds it.  They agree with the decimals
+// above; bit for bit they also pin the inclination (B0) and the extended
+// difference eta - theta before its rounding (L0).
+struct ExactAxisCase {
+  const char* label;
+  long double T, L, Eps, DeltaPsi;
+  double P, B0, L0;
+};
+
+// clang-format off
+constexpr ExactAxisCase ExactAxisCases[] = {
+  {"AtEpochSunAtEquinox", 0.0L,  0.0L, 0.4L,    0.0L,
+   -0x1.b9a1fcf908e12p-2, -0x1.f649853ab39f5p-4, 0x1.6b9190e211e15p+0},
+  {"PresentDay",          0.19L, 5.5L, 0.409L, -0.00008L,
+   -0x1.dcb218df9a6abp-3, -0x1.bc6b82993333ap-4, 0x1.0bcd696d81b69p+2},
+};
+// clang-format on
+
+class SolarAxisExactTest : public testing::TestWithParam<ExactAxisCase> {};
+
+TEST_P(SolarAxisExactTest, MatchesToTheLastBit) {
+  const ExactAxisCase& c = GetParam();
+  const AxisOrientation got = SolarAxisOrientation(c.T, c.L, c.Eps, c.DeltaPsi);
+  EXPECT_TRUE(NearL(got.P, c.P, 0.0L)) << "P";
+  EXPECT_TRUE(NearL(got.B0, c.B0, 0.0L)) << "B0";
+  EXPECT_TRUE(NearL(got.L0, c.L0, 0.0L)) << "L0";
+}
+
+INSTANTIATE_TEST_SUITE_P(Exact, SolarAxisExactTest, testing::ValuesIn(ExactAxisCases),
+                         [](const auto& i) { return std::string(i.param.label); });
+
+TEST(SolarAxisNaN, PropagatesWithoutTrapping) {
+  const long double NaN = std::numeric_limits<long double>::quiet_NaN();
+  const AxisOrientation got = SolarAxisOrientation(NaN, 5.5L, 0.409L, -0.00008L);
+  EXPECT_TRUE(std::isnan(got.P));
+  EXPECT_TRUE(std::isnan(got.B0));
+  EXPECT_TRUE(std::isnan(got.L0));
+}
+
+// The angle routines work in double; every expected value below is the exact
+// double to be returned, so the comparisons are bit-exact.
+struct UnaryCase {
+  const char* label;
+  double (*Routine)(double);
+  double X, want;
+};
+
+// clang-format off
+constexpr UnaryCase ArcSinCases[] = {
+  {"PlusOne",  ArcSin,  1.0,  1.5707963267948966},  // the double nearest pi/2
+  {"MinusOne", ArcSin, -1.0, -1.5707963267948966},
+  {"Half",     ArcSin,  0.5,  0.5235987755982989},  // the double nearest pi/6
+  {"Zero",     ArcSin,  0.0,  0.0},
+};
+
+constexpr UnaryCase NormalizeCases[] = {
+  {"MinusHalf",   NormalizeAngle, -0.5,               5.783185307179586},
+  {"Seven",       NormalizeAngle,  7.0,               0.7168146928204135},
+  {"MinusSeven",  NormalizeAngle, -7.0,               5.5663706143591725},
+  {"Zero",        NormalizeAngle,  0.0,               0.0},
+  // The double nearest 2pi is below the extended 2pi of the reduction, so it
+  // is already reduced and comes back unchanged, not as 0.
+  {"DoubleTwoPi", NormalizeAngle,  6.283185307179586, 6.283185307179586},
+  // 1e30 / 2pi is a whole number beyond the 64-bit range; removing those
+  // turns leaves the rounding of n * 2pi, whose unit there is 2^36 (worked
+  // out in exact rational arithmetic).
+  {"BeyondInt64", NormalizeAngle,  1e30,              68719476736.0},
+};
+
+// Reference: tan of the given double evaluated to 300 bits, rounded to double.
+constexpr UnaryCase TanCases[] = {
+  {"Zero",        Tan, 0.0,                0.0},
+  {"Obliquity",   Tan, 0.4,                0.4227932187381618},
+  {"Inclination", Tan, 0.1265363707695889, 0.12721606800104693},  // 7.25 degrees
+};
+// clang-format on
+
+class AngleRoutineTest : public testing::TestWithParam<UnaryCase> {};
+
+TEST_P(AngleRoutineTest, MatchesReference) {
+  const UnaryCase& c = GetParam();
+  EXPECT_TRUE(NearL(c.Routine(c.X), c.want, 0.0L));
+}
+
+INSTANTIATE_TEST_SUITE_P(ArcSin, AngleRoutineTest, testing::ValuesIn(ArcSinCases),
+                         [](const auto& i) { return std::string(i.param.label); });
+INSTANTIATE_TEST_SUITE_P(NormalizeAngle, AngleRoutineTest, testing::ValuesIn(NormalizeCases),
+                         [](const auto& i) { return std::string(i.param.label); });
+INSTANTIATE_TEST_SUITE_P(Tan, AngleRoutineTest, testing::ValuesIn(TanCases),
+                         [](const auto& i) { return std::string(i.param.label); });
+
+TEST(AngleRoutinesNaN, PropagateWithoutTrapping) {
+  const double NaN = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_TRUE(std::isnan(ArcSin(2.0)));  // outside [-1, 1]
+  EXPECT_TRUE(std::isnan(ArcSin(NaN)));
+  EXPECT_TRUE(std::isnan(ArcTan2(NaN, 1.0)));
+  EXPECT_TRUE(std::isnan(NormalizeAngle(NaN)));
+}
+
+struct ArcTan2Case {
+  const char* label;
+  double Y, X, want;
+};
+
+// clang-format off
+constexpr ArcTan2Case ArcTan2Cases[] = {
+  {"Origin",               0.0,  0.0,  0.0},
+  // A zero ordinate of either sign with a negative abscissa gives -pi.
+  {"NegativeXAxis",        0.0, -1.0, -3.141592653589793},
+  {"NegativeXAxisMinusZero", -0.0, -1.0, -3.141592653589793},
+  {"PositiveYAxis",        1.0,  0.0,  1.5707963267948966},
+  {"NegativeYAxis",       -1.0,  0.0, -1.5707963267948966},
+  {"FirstDiagonal",        1.0,  1.0,  0.7853981633974483},   // the double nearest pi/4
+  {"SecondDiagonal",       1.0, -1.0,  2.356194490192345},    // nearest 3pi/4
+  {"ThirdDiagonal",       -1.0, -1.0, -2.356194490192345},
+  // pi/2 + pi/4 is first rounded to the double 2.356194490192345; minus the
+  // extended pi that rounds to -0.7853981633974484, one unit beyond the double
+  // nearest -pi/4.
+  {"FourthDiagonal",      -1.0,  1.0, -0.7853981633974484},
+  {"FlatFourthQuadrant",  -0.5,  1.0, -0.4636476090008061},   // -arctan(0.5)
+  {"FlatSecondQuadrant",   0.5, -1.0,  2.677945044588987},
+};
+// clang-format on
+
+class ArcTan2Test : public testing::TestWithParam<ArcTan2Case> {};
+
+TEST_P(ArcTan2Test, MatchesReference) {
+  const ArcTan2Case& c = GetParam();
+  EXPECT_TRUE(NearL(ArcTan2(c.Y, c.X), c.want, 0.0L));
+}
+
+INSTANTIATE_TEST_SUITE_P(Exact, ArcTan2Test, testing::ValuesIn(ArcTan2Cases),
+                         [](const auto& i) { return std::string(i.param.label); });
+
+}  // namespace
