@@ -3,10 +3,11 @@
 
 #include "dialogue/console.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-
-#include <unistd.h>
 
 #include "dialogue/number_text.h"
 
@@ -46,7 +47,7 @@ bool WriteAll(const ByteSink& Sink, const char* Data, std::size_t Size, int& Err
       Error = EIO;
       return false;
     }
-    const std::size_t Taken = static_cast<std::size_t>(N) < Size ? static_cast<std::size_t>(N) : Size;
+    const std::size_t Taken = std::min(static_cast<std::size_t>(N), Size);
     Data += Taken;
     Size -= Taken;
   }
@@ -91,10 +92,11 @@ bool FillInput(Console& Con) {
   if (Con.InBuffer.size() < ConsoleInputBlock) Con.InBuffer.resize(ConsoleInputBlock);
   for (;;) {
     int Err = 0;
-    const std::ptrdiff_t N = Con.Input.Read(Con.Input.Context, Con.InBuffer.data(), Con.InBuffer.size(), Err);
+    const std::ptrdiff_t N =
+        Con.Input.Read(Con.Input.Context, Con.InBuffer.data(), Con.InBuffer.size(), Err);
     if (N > 0) {
       Con.InPos = 0;
-      Con.InEnd = static_cast<std::size_t>(N) < Con.InBuffer.size() ? static_cast<std::size_t>(N) : Con.InBuffer.size();
+      Con.InEnd = std::min(static_cast<std::size_t>(N), Con.InBuffer.size());
       return true;
     }
     if (N == 0 || Err == EPIPE) {

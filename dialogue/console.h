@@ -42,9 +42,9 @@ struct ByteSink {
 struct Console {
   ByteSource Input;
   ByteSink Output;
-  ByteSink ErrorOutput;     // receives the one-line report of a failure
-  std::string Pending;      // output not yet handed to Output
-  std::string InBuffer;     // bytes read from Input; InPos..InEnd not yet consumed
+  ByteSink ErrorOutput;  // receives the one-line report of a failure
+  std::string Pending;   // output not yet handed to Output
+  std::string InBuffer;  // bytes read from Input; InPos..InEnd not yet consumed
   std::size_t InPos = 0;
   std::size_t InEnd = 0;
   bool InputEnded = false;  // Input has reported end of input

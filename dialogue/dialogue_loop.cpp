@@ -41,13 +41,13 @@ ClockValue PromptClockTime(Console& Con) {
 }
 
 // The value handed to JulianDateOf for the row with clock value Clock and
-// loop value Loop (= Clock + 1).  The loop value adds exactly one hour, which JulianDateOf takes back
-// out, except strictly between -1 and 0: there the sum has no whole hours
-// and its fraction would be read as minutes (-0.30 + 1 = 0.70, read as
-// 70 minutes).  For those rows the instant is formed in decimal hours (the
-// fraction of a clock value below one hour is minutes / 100, so the hours
-// are Clock / 0.6), one hour is added, and the sum is put back into
-// hours-and-minutes form.
+// loop value Loop (= Clock + 1).  The loop value adds exactly one hour, which
+// JulianDateOf takes back out, except strictly between -1 and 0: there the
+// sum has no whole hours and its fraction would be read as minutes
+// (-0.30 + 1 = 0.70, read as 70 minutes).  For those rows the instant is
+// formed in decimal hours (below one hour the clock value is minutes / 100,
+// so the hours are Clock / 0.6), one hour is added, and the sum is put back
+// into hours-and-minutes form.
 ClockValue PassedClock(ClockValue Clock, long double Loop) {
   if (Clock > -1.0L && Clock < 0.0L) return DecimalHoursToClock(Clock / 0.6L + 1.0L);
   return Loop;

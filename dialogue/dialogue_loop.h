@@ -9,14 +9,14 @@
 
 // Process-wide state of the dialogue.  RunDialogue sets the defaults at its
 // start; between cycles every prompt offers what was typed last.
-extern CalendarDate EnteredDate;  // filled by the three integer prompts
-extern std::string DayText;       // default of the day prompt, "3" at start
-extern std::string MonthText;     // "2" at start
-extern std::string YearText;      // "2019" at start
-extern std::string TimeText;      // "00:00:00" at start
-extern char Answer;               // answer to the repeat question, 'y' at start
-extern long double LoopValue;     // clock value of the current row plus 1.0, extended
-extern long double PositionAngle; // last position angle, radians, extended
+extern CalendarDate EnteredDate;   // filled by the three integer prompts
+extern std::string DayText;        // default of the day prompt, "3" at start
+extern std::string MonthText;      // "2" at start
+extern std::string YearText;       // "2019" at start
+extern std::string TimeText;       // "00:00:00" at start
+extern char Answer;                // answer to the repeat question, 'y' at start
+extern long double LoopValue;      // clock value of the current row plus 1.0, extended
+extern long double PositionAngle;  // last position angle, radians, extended
 
 // Runs the dialogue on Con until the answer n, the end of input or a console
 // failure.

@@ -132,7 +132,8 @@ RunResult RunSunpole(std::string_view Input, InputKind In = InputKind::Typed,
       }
       const bool IsOut = Fds[I].fd == OutR;
       char Buffer[65536];
-      const ssize_t Got = read(Fds[I].fd, Buffer, IsOut && Out == OutputKind::ClosedEarly ? 16 : sizeof Buffer);
+      const std::size_t Want = IsOut && Out == OutputKind::ClosedEarly ? 16 : sizeof Buffer;
+      const ssize_t Got = read(Fds[I].fd, Buffer, Want);
       if (Got > 0) (IsOut ? R.Out : R.Err).append(Buffer, static_cast<std::size_t>(Got));
       if (Got <= 0 || (IsOut && Out == OutputKind::ClosedEarly)) {
         CloseFd(IsOut ? OutR : ErrR);
@@ -269,7 +270,10 @@ void ExpectTranscript(const std::string& Out, const Transcript& Want) {
 std::vector<Row> WholeHours(int From) {
   std::vector<Row> Rows;
   for (int H = From; H <= 18; ++H) {
-    const char* Angle = H == 0 ? "-12.84184245" : H == 10 ? "-13.00803396" : H == 18 ? "-13.14039344" : nullptr;
+    const char* Angle = H == 0    ? "-12.84184245"
+                        : H == 10 ? "-13.00803396"
+                        : H == 18 ? "-13.14039344"
+                                  : nullptr;
     Rows.push_back({TimeField(H), static_cast<long double>(H), Angle});
   }
   return Rows;
@@ -325,6 +329,8 @@ std::vector<SessionCase> SessionCases() {
       OneCycle("LastRowRoundsUp", "\n\n\n18:59:45\nn\n",
                {{" 18.60", 18.0L + 59.0L / 60.0L + 45.0L / 3600.0L, nullptr}}),
       OneCycle("NineteenGivesNoRows", "\n\n\n19:00:00\nn\n", {}),
+      // Some 2.8e26 hours: finite and late, so accepted, and no rows.
+      OneCycle("HugeLateTimeGivesNoRows", "\n\n\n1e30\nn\n", {}),
       OneCycle("MinusHundredHours", "\n\n\n-100:00:00\nn\n", WholeHours(-100)),
       OneCycle("MinusHalfPastOne", "\n\n\n-1:30:00\nn\n", FromMinusHalfPastOne()),
   };
@@ -337,7 +343,9 @@ std::vector<SessionCase> SessionCases() {
     AddText(C.want, Opening + CycleHead("00:00:00"));
     AddTable(C.want, February3, Six);
     AddText(C.want, CycleTail('y'));
-    const std::pair<std::string_view, char> Next[] = {{"N", 'o'}, {"yes", 'N'}, {"n ", 's'}, {"yn", ' '}};
+    // Typed answer, and the default offered for it.
+    const std::pair<std::string_view, char> Next[] = {
+        {"N", 'o'}, {"yes", 'N'}, {"n ", 's'}, {"yn", ' '}};
     for (const auto& [Typed, Offered] : Next) {
       C.input += "\n\n\n\n" + std::string(Typed) + "\n";
       AddText(C.want, CycleHead("18:00:00"));
@@ -363,9 +371,12 @@ std::vector<SessionCase> SessionCases() {
   {
     // Times whose clock value is not finite or lies below -1000000 hours
     // ring the bell and are offered again.
-    SessionCase C{"TimeOutOfRange", "\n\n\n1e30\n0e5000\n-1000000:00:01\n-1e30\n19:00:00\nn\n", {}};
+    // (1e5000 seconds are infinite, 0e5000 is 0 times infinity, NaN;
+    // -1000000:00:-1 is one second before the earliest time accepted.)
+    SessionCase C{"TimeOutOfRange",
+                  "\n\n\n1e5000\n0e5000\n-1000000:00:-1\n-1e30\n19:00:00\nn\n", {}};
     AddText(C.want, Opening + CycleHead("00:00:00"));
-    for (std::string_view Rejected : {"1e30"sv, "0e5000"sv, "-1000000:00:01"sv, "-1e30"sv})
+    for (std::string_view Rejected : {"1e5000"sv, "0e5000"sv, "-1000000:00:-1"sv, "-1e30"sv})
       AddText(C.want, std::string(Bell) + Prompt(TimePrompt, Rejected));
     AddTable(C.want, February3, {});
     AddText(C.want, CycleTail('y'));
@@ -376,20 +387,21 @@ std::vector<SessionCase> SessionCases() {
   const auto EndsAt = [](std::string Label, std::string Input, std::string Want) {
     return SessionCase{std::move(Label), std::move(Input), Transcript{Opening + Want + "\r\n", {}}};
   };
-  const std::string Date = Heading + Prompt(DayPrompt, "3") + Prompt(MonthPrompt, "2") + Prompt(YearPrompt, "2019");
-  Cases.push_back(EndsAt("EndOfInputAtDay", "", Heading + Prompt(DayPrompt, "3")));
-  Cases.push_back(EndsAt("EndOfInputAtMonth", "\n", Heading + Prompt(DayPrompt, "3") + Prompt(MonthPrompt, "2")));
+  const std::string Day = Heading + Prompt(DayPrompt, "3");
+  const std::string Date = Day + Prompt(MonthPrompt, "2") + Prompt(YearPrompt, "2019");
+  const std::string Time = Date + Prompt(TimePrompt, "00:00:00");
+  const std::string Bells(Bell);
+  Cases.push_back(EndsAt("EndOfInputAtDay", "", Day));
+  Cases.push_back(EndsAt("EndOfInputAtMonth", "\n", Day + Prompt(MonthPrompt, "2")));
   Cases.push_back(EndsAt("EndOfInputAtYear", "\n\n", Date));
-  Cases.push_back(EndsAt("EndOfInputAtTime", "\n\n\n", Date + Prompt(TimePrompt, "00:00:00")));
+  Cases.push_back(EndsAt("EndOfInputAtTime", "\n\n\n", Time));
   Cases.push_back(EndsAt("EndOfInputAtAnswer", "\n\n\n19:00:00\n",
-                         Date + Prompt(TimePrompt, "00:00:00") + TableHeading + "\r\n" + Prompt(AnswerPrompt, "y")));
-  Cases.push_back(EndsAt("EndOfInputAtRejectedDay", "x",
-                         Heading + Prompt(DayPrompt, "3") + std::string(Bell) + Prompt(DayPrompt, "x")));
-  Cases.push_back(EndsAt("EndOfInputAtRejectedTime", "\n\n\n1e30",
-                         Date + Prompt(TimePrompt, "00:00:00") + std::string(Bell) + Prompt(TimePrompt, "1e30")));
+                         Time + TableHeading + "\r\n" + Prompt(AnswerPrompt, "y")));
+  Cases.push_back(EndsAt("EndOfInputAtRejectedDay", "x", Day + Bells + Prompt(DayPrompt, "x")));
+  Cases.push_back(EndsAt("EndOfInputAtRejectedTime", "\n\n\n0e5000",
+                         Time + Bells + Prompt(TimePrompt, "0e5000")));
   Cases.push_back(EndsAt("EndOfInputAfterLastLineWithoutLineEnd", "\n\n\n19:00:00\ny",
-                         Date + Prompt(TimePrompt, "00:00:00") + TableHeading + CycleTail('y') + Heading +
-                             Prompt(DayPrompt, "3")));
+                         Time + TableHeading + CycleTail('y') + Day));
   return Cases;
 }
 
