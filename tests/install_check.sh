@@ -51,7 +51,7 @@ check_program() {
   # Rows: time field of six characters, ": ", angle field of twelve, the
   # byte 248, CR LF.  The three angles are the known values of that date.
   local row
-  for row in ' 0.00: -12.84184245' '10.00: -13.00803396' '18.00: -13.14039344'; do
+  for row in '  0.00: -12.84184245' ' 10.00: -13.00803396' ' 18.00: -13.14039344'; do
     grep -qxF "$row"$'\370\r' "$work/out" || fail "row '$row' (degree byte, CR LF) not in the output"
   done
   local rows

@@ -19,10 +19,10 @@ below 0.9 s since 1972).  Before 1960 astropy has no UTC and takes
 TAI - UTC = 0, which puts its reference instant up to about 35 s off true UT;
 P moves by less than 1 arcsecond in that time.
 
-A second curve gives SunPy's P for the program's UT reading taken as
-Terrestrial Time, that is for the instant at which the program's series are
-in fact evaluated (they take UT as if it were dynamical time); it separates
-the series' own difference from the effect of that time scale.
+A lower panel shows how much of the difference comes from the time scale:
+SunPy's P for the program's UT reading taken as Terrestrial Time (the
+instant at which the program's series are in fact evaluated, as they take UT
+as if it were dynamical time) against SunPy's P for the true UT instant.
 """
 
 import argparse
@@ -150,25 +150,31 @@ def main():
 
     stats("same UT instant      ", diff_ut)
     stats("UT reading taken as TT", diff_tt)
+    for first in range(1900, 2100, 25):
+        part = (years >= first) & (years < first + 25)
+        print("  %d-%d: max |difference| %.2f\", rms %.2f\"" % (
+            first, first + 25, float(np.max(np.abs(diff_ut[part]))),
+            math.sqrt(float(np.mean(diff_ut[part] ** 2)))))
 
     import matplotlib
 
     matplotlib.use("Agg")
     import matplotlib.pyplot as plt
 
-    fig, ax = plt.subplots(figsize=(8, 3.6), dpi=100)
+    fig, (ax, low) = plt.subplots(2, 1, figsize=(8, 4.4), dpi=100, sharex=True,
+                                  gridspec_kw={"height_ratios": [3, 1]})
     ax.plot(years, diff_ut, ",", color="tab:blue", rasterized=True)
-    ax.plot(years, diff_tt, ",", color="tab:orange", rasterized=True)
-    ax.plot([], [], "s", color="tab:blue", label="same UT instant")
-    ax.plot([], [], "s", color="tab:orange", label="program's UT reading taken as TT")
     ax.axhline(0.0, color="grey", linewidth=0.5)
     ax.set_xlim(1900, 2101)
-    ax.set_xlabel("year")
-    ax.set_ylabel("sunpole P \u2212 SunPy P  (arcsec)")
-    ax.set_title("Position angle P: sunpole against sunpy.coordinates.sun.P, %d instants" % len(iso),
-                 fontsize=10)
-    ax.legend(loc="upper left", fontsize=8, frameon=False, ncol=2)
+    ax.set_ylabel("difference (arcsec)")
+    ax.set_title("sunpole P \u2212 sunpy.coordinates.sun.P at the same UT instant, %d instants"
+                 % len(iso), fontsize=10)
     ax.grid(True, linewidth=0.3)
+    low.plot(years, diff_ut - diff_tt, ",", color="tab:orange", rasterized=True)
+    low.set_ylabel("arcsec", fontsize=8)
+    low.set_title("of which from evaluating the series at UT instead of dynamical time", fontsize=9)
+    low.set_xlabel("year")
+    low.grid(True, linewidth=0.3)
     fig.tight_layout()
     os.makedirs(os.path.dirname(args.image), exist_ok=True)
     fig.savefig(args.image, metadata={"Software": None})

@@ -12,7 +12,13 @@ cmake --preset default >/dev/null
 cmake --build --preset default --target sunpole degree-filter >/dev/null
 if [ -t 1 ] && [ "$(locale charmap 2>/dev/null)" = "UTF-8" ]; then
   set +e
-  ./build/sunpole | ./build/degree-filter
+  if [ -t 2 ]; then
+    # Error messages on the same terminal go the same way, so that they
+    # follow the output that the program flushed before them.
+    ./build/sunpole 2>&1 | ./build/degree-filter
+  else
+    ./build/sunpole | ./build/degree-filter
+  fi
   status=("${PIPESTATUS[@]}")
   exit "${status[0]}"
 fi
