@@ -41,9 +41,12 @@ constexpr RowCase RowCases[] = {
     {"Feb3At18h", {3, 2, 2019}, 18.0L, -13.14039344L},
     {"Feb3At10h30", {3, 2, 2019}, 10.30L, -13.01632194L},
     {"Feb3At18h30", {3, 2, 2019}, 18.30L, -13.14864829L},
-    // 2 February at 23:30 UT, reached from 3 February at -0:30.
+    // The next two angles were confirmed by an independent high-precision
+    // evaluation of the same model.  2 February at 23:30 UT is the instant of
+    // the row -0.30 of a table that starts at -1:30:00 on 3 February.
     {"Feb2At23h30", {2, 2, 2019}, 23.30L, -12.83351134L},
-    // 00:10 UT on 3 February, the instant a loop value of 0.70 stands for.
+    // 00:10 UT on 3 February, the instant that a loop value of 0.70 (read as
+    // 70 minutes) would stand for.
     {"Feb3At0h10", {3, 2, 2019}, 0.10L, -12.84461904L},
 };
 

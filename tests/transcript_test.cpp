@@ -1,1 +1,460 @@
+// The real program, run with typed input on standard input: every byte of
+// standard output, standard error and the exit code.
+//
+// The expected transcripts are assembled from the program's texts.  Angles
+// that are known to eight decimals are literal; every other angle field is
+// checked for its layout and against the position angle computed here at
+// the row's own instant (Julian Date of 0 h UT plus the row's hours / 24).
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iomanip>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
 #include <gtest/gtest.h>
+
+#include "ephemeris/solar_axis.h"
+
+namespace {
+
+using namespace std::literals;
+
+// ---------------------------------------------------------------- running
+
+enum class InputKind { Typed, Closed, Directory };
+enum class OutputKind { Captured, DevFull, ClosedEarly };
+
+struct RunResult {
+  std::string Out, Err;
+  bool Exited = false;  // ended by exit, not by a signal
+  int ExitCode = -1;
+};
+
+void CloseFd(int& Fd) {
+  if (Fd >= 0) close(Fd);
+  Fd = -1;
+}
+
+// Runs the program with Input on standard input (InputKind::Typed) and
+// collects its output.  With OutputKind::ClosedEarly the test reads the first
+// bytes of standard output, closes it, and only then types the input, so the
+// program's next write finds the pipe closed.  The program starts with the
+// default action for SIGPIPE, whatever this process does with it.
+RunResult RunSunpole(std::string_view Input, InputKind In = InputKind::Typed,
+                     OutputKind Out = OutputKind::Captured) {
+  signal(SIGPIPE, SIG_IGN);  // this process writes to the program's input
+  RunResult R;
+  int InPipe[2], OutPipe[2], ErrPipe[2];
+  if (pipe2(InPipe, O_CLOEXEC) != 0 || pipe2(OutPipe, O_CLOEXEC) != 0 ||
+      pipe2(ErrPipe, O_CLOEXEC) != 0) {
+    ADD_FAILURE() << "pipe: " << std::strerror(errno);
+    return R;
+  }
+  posix_spawn_file_actions_t Actions;
+  posix_spawn_file_actions_init(&Actions);
+  posix_spawn_file_actions_adddup2(&Actions, InPipe[0], 0);
+  if (In == InputKind::Closed) posix_spawn_file_actions_addclose(&Actions, 0);
+  if (In == InputKind::Directory) posix_spawn_file_actions_addopen(&Actions, 0, "/", O_RDONLY, 0);
+  if (Out == OutputKind::DevFull)
+    posix_spawn_file_actions_addopen(&Actions, 1, "/dev/full", O_WRONLY, 0);
+  else
+    posix_spawn_file_actions_adddup2(&Actions, OutPipe[1], 1);
+  posix_spawn_file_actions_adddup2(&Actions, ErrPipe[1], 2);
+  posix_spawnattr_t Attr;
+  posix_spawnattr_init(&Attr);
+  sigset_t Defaults, Empty;
+  sigemptyset(&Defaults);
+  sigaddset(&Defaults, SIGPIPE);
+  sigemptyset(&Empty);
+  posix_spawnattr_setsigdefault(&Attr, &Defaults);
+  posix_spawnattr_setsigmask(&Attr, &Empty);
+  posix_spawnattr_setflags(&Attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  char Path[] = SUNPOLE_BINARY;
+  char* Argv[] = {Path, nullptr};
+  char* Envp[] = {nullptr};
+  pid_t Pid = 0;
+  const int SpawnError = posix_spawn(&Pid, Path, &Actions, &Attr, Argv, Envp);
+  posix_spawn_file_actions_destroy(&Actions);
+  posix_spawnattr_destroy(&Attr);
+  close(InPipe[0]);
+  close(OutPipe[1]);
+  close(ErrPipe[1]);
+  int InW = InPipe[1], OutR = OutPipe[0], ErrR = ErrPipe[0];
+  if (SpawnError != 0) {
+    ADD_FAILURE() << "posix_spawn " << Path << ": " << std::strerror(SpawnError);
+    CloseFd(InW), CloseFd(OutR), CloseFd(ErrR);
+    return R;
+  }
+  if (In != InputKind::Typed) CloseFd(InW);
+
+  std::size_t Typed = 0;
+  bool OutputClosed = false;  // ClosedEarly: after the first bytes
+  while (OutR >= 0 || ErrR >= 0) {
+    pollfd Fds[3];
+    int N = 0;
+    const bool MayType = Out != OutputKind::ClosedEarly || OutputClosed;
+    if (InW >= 0 && MayType) {
+      if (Typed == Input.size()) {
+        CloseFd(InW);
+      } else {
+        Fds[N++] = {InW, POLLOUT, 0};
+      }
+    }
+    if (OutR >= 0) Fds[N++] = {OutR, POLLIN, 0};
+    if (ErrR >= 0) Fds[N++] = {ErrR, POLLIN, 0};
+    if (poll(Fds, static_cast<nfds_t>(N), 20000) <= 0) {
+      ADD_FAILURE() << "the program hangs or poll failed";
+      kill(Pid, SIGKILL);
+      break;
+    }
+    for (int I = 0; I < N; ++I) {
+      if (Fds[I].revents == 0) continue;
+      if (Fds[I].fd == InW) {
+        const ssize_t W = write(InW, Input.data() + Typed, Input.size() - Typed);
+        if (W > 0) Typed += static_cast<std::size_t>(W);
+        else CloseFd(InW);  // the program has closed its input
+        continue;
+      }
+      const bool IsOut = Fds[I].fd == OutR;
+      char Buffer[65536];
+      const std::size_t Want = IsOut && Out == OutputKind::ClosedEarly ? 16 : sizeof Buffer;
+      const ssize_t Got = read(Fds[I].fd, Buffer, Want);
+      if (Got > 0) (IsOut ? R.Out : R.Err).append(Buffer, static_cast<std::size_t>(Got));
+      if (Got <= 0 || (IsOut && Out == OutputKind::ClosedEarly)) {
+        CloseFd(IsOut ? OutR : ErrR);
+        if (IsOut) OutputClosed = true;
+      }
+    }
+  }
+  CloseFd(InW);
+  int Status = 0;
+  waitpid(Pid, &Status, 0);
+  R.Exited = WIFEXITED(Status);
+  R.ExitCode = R.Exited ? WEXITSTATUS(Status) : -WTERMSIG(Status);
+  return R;
+}
+
+// ---------------------------------------------------------------- texts
+
+const std::string Opening = " Calculation of the position angle of the sun's north pole\r\n " +
+                            std::string(57, '=') + "\r\n\r\n";
+const std::string Heading = " Input of the date of interest\r\n " + std::string(29, '-') + "\r\n";
+const std::string TableHeading = "Position angle of the solar north pole:\r\n";
+constexpr std::string_view DayPrompt = "     Day: ";
+constexpr std::string_view MonthPrompt = "   Month: ";
+constexpr std::string_view YearPrompt = "    Year: ";
+constexpr std::string_view TimePrompt = " UT (hh:mm:ss) : ";
+constexpr std::string_view AnswerPrompt = " once more (y/n) ? ";
+constexpr std::string_view Bell = "\a";
+
+std::string Prompt(std::string_view Text, std::string_view Default) {
+  return std::string(Text) + " (" + std::string(Default) + ") ";
+}
+
+// Heading and the three date prompts with the defaults 3, 2, 2019, then the
+// time prompt with TimeDefault.
+std::string CycleHead(std::string_view TimeDefault, std::string_view Day = "3") {
+  return Heading + Prompt(DayPrompt, Day) + Prompt(MonthPrompt, "2") + Prompt(YearPrompt, "2019") +
+         Prompt(TimePrompt, TimeDefault);
+}
+
+// The empty line after the table, the repeat question and the empty line
+// after the answer.
+std::string CycleTail(char AnswerDefault) {
+  return "\r\n" + Prompt(AnswerPrompt, std::string(1, AnswerDefault)) + "\r\n";
+}
+
+// Julian Dates of 0 h UT.
+constexpr long double February3 = 2458517.5L;
+constexpr long double February15 = 2458529.5L;
+
+std::string TimeField(double Clock) {
+  char Text[32];
+  std::snprintf(Text, sizeof Text, "%6.2f", Clock);
+  return Text;
+}
+
+// Right-aligned in twelve characters.
+std::string AngleField(std::string_view Angle) {
+  return std::string(12 - std::min<std::size_t>(12, Angle.size()), ' ') + std::string(Angle);
+}
+
+constexpr char Unknown = '#';  // stands for an angle character checked separately
+
+struct Row {
+  std::string Time;        // the time field as printed
+  long double Hours;       // the row's instant, hours after 0 h UT of the date
+  const char* Angle;       // the printed degrees, where known; else nullptr
+};
+
+struct AngleCheck {
+  std::size_t Offset;  // of the angle field in the transcript
+  long double Degrees;
+};
+
+struct Transcript {
+  std::string Text;
+  std::vector<AngleCheck> Angles;
+};
+
+void AddText(Transcript& T, std::string_view Text) { T.Text += Text; }
+
+void AddTable(Transcript& T, long double Date, const std::vector<Row>& Rows) {
+  T.Text += TableHeading;
+  for (const Row& R : Rows) {
+    T.Text += R.Time + ": ";
+    if (R.Angle != nullptr) {
+      T.Text += AngleField(R.Angle);
+    } else {
+      const long double P = PositionAngleAt(Date + R.Hours / 24.0L);
+      T.Angles.push_back({T.Text.size(), P / 3.1415926535897932L * 180.0L});
+      T.Text += std::string(12, Unknown);
+    }
+    T.Text += "\xF8\r\n";
+  }
+}
+
+// Sign, digits, a point and eight decimals, right-aligned in twelve.
+bool IsAngleField(std::string_view F) {
+  std::size_t I = F.find_first_not_of(' ');
+  if (F.size() != 12 || I == std::string_view::npos) return false;
+  if (F[I] == '-') ++I;
+  const std::size_t Point = F.find('.', I);
+  if (Point == std::string_view::npos || Point == I || F.size() - Point - 1 != 8) return false;
+  for (std::size_t K = I; K < F.size(); ++K)
+    if (K != Point && (F[K] < '0' || F[K] > '9')) return false;
+  return true;
+}
+
+testing::AssertionResult NearL(long double got, long double want, long double tol) {
+  if (std::fabs(got - want) <= tol) return testing::AssertionSuccess();
+  std::ostringstream os;
+  os << std::setprecision(21) << "got " << got << ", want " << want << ", tol " << tol;
+  return testing::AssertionFailure() << os.str();
+}
+
+void ExpectTranscript(const std::string& Out, const Transcript& Want) {
+  std::string Masked = Out;
+  for (const AngleCheck& A : Want.Angles) {
+    if (A.Offset + 12 > Out.size()) break;
+    const std::string Field = Out.substr(A.Offset, 12);
+    EXPECT_TRUE(IsAngleField(Field)) << "angle field \"" << Field << "\" at " << A.Offset;
+    // Printed with eight decimals: within half a unit of the last decimal;
+    // the instant formed here differs from the program's by some 1e-13 day,
+    // a change of P far below 1e-12 degrees.
+    EXPECT_TRUE(NearL(std::strtold(Field.c_str(), nullptr), A.Degrees, 0.5e-8L + 1e-12L))
+        << "angle field at " << A.Offset;
+    Masked.replace(A.Offset, 12, std::string(12, Unknown));
+  }
+  EXPECT_EQ(Masked, Want.Text);
+}
+
+// ---------------------------------------------------------------- rows
+
+// The clock values From, From + 1, ... up to 18 (whole hours).
+std::vector<Row> WholeHours(int From) {
+  std::vector<Row> Rows;
+  for (int H = From; H <= 18; ++H) {
+    const char* Angle = H == 0    ? "-12.84184245"
+                        : H == 10 ? "-13.00803396"
+                        : H == 18 ? "-13.14039344"
+                                  : nullptr;
+    Rows.push_back({TimeField(H), static_cast<long double>(H), Angle});
+  }
+  return Rows;
+}
+
+std::vector<Row> HalfPastTen() {
+  std::vector<Row> Rows;
+  for (int H = 10; H <= 18; ++H) {
+    const char* Angle = H == 10 ? "-13.01632194" : H == 18 ? "-13.14864829" : nullptr;
+    Rows.push_back({TimeField(H + 0.30), H + 0.5L, Angle});
+  }
+  return Rows;
+}
+
+// From -1:30:00, the clock value -0.30: the first row is the instant -0:30,
+// 2 February 23:30 UT.  The rows after it step the clock value by one, to
+// 0.70, 1.70, ...; 0.70 is read as 70 minutes, so they stand for 1:10,
+// 2:10, ... up to 19:10.
+std::vector<Row> FromMinusHalfPastOne() {
+  std::vector<Row> Rows = {{" -0.30", -0.5L, "-12.83351134"}};
+  for (int H = 0; H <= 18; ++H) Rows.push_back({TimeField(H + 0.70), H + 70.0L / 60.0L, nullptr});
+  return Rows;
+}
+
+// ---------------------------------------------------------------- sessions
+
+struct SessionCase {
+  std::string label;
+  std::string input;
+  Transcript want;
+};
+
+// One cycle on 3 February 2019 with the time typed, ended by n.
+SessionCase OneCycle(std::string Label, std::string Input, const std::vector<Row>& Rows) {
+  Transcript T;
+  AddText(T, Opening + CycleHead("00:00:00"));
+  AddTable(T, February3, Rows);
+  AddText(T, CycleTail('y'));
+  return {std::move(Label), std::move(Input), std::move(T)};
+}
+
+std::vector<SessionCase> SessionCases() {
+  std::vector<SessionCase> Cases = {
+      // Every default accepted, then n.
+      OneCycle("Defaults", "\n\n\n\nn\n", WholeHours(0)),
+      OneCycle("DefaultsWithCarriageReturns", "\r\n\r\n\r\n\r\nn\r\n", WholeHours(0)),
+      OneCycle("DefaultsTyped", "3\n2\n2019\n00:00:00\nn\n", WholeHours(0)),
+      OneCycle("LastLineWithoutLineEnd", "\n\n\n\nn", WholeHours(0)),
+      OneCycle("HalfPastTen", "\n\n\n10:30:00\nn\n", HalfPastTen()),
+      OneCycle("HalfPastTenWithLoneCarriageReturn", "\n\n\n10:\r30:00\nn\n", HalfPastTen()),
+      OneCycle("HalfPastTenThenEndOfText", "\n\n\n10:30:00\x1a:59\nn\n", HalfPastTen()),
+      OneCycle("HalfPastTenWithCarriageReturns", "\r\n\r\n\r\n10:30:00\r\nn\r\n", HalfPastTen()),
+      OneCycle("LastRowRoundsUp", "\n\n\n18:59:45\nn\n",
+               {{" 18.60", 18.0L + 59.0L / 60.0L + 45.0L / 3600.0L, nullptr}}),
+      OneCycle("NineteenGivesNoRows", "\n\n\n19:00:00\nn\n", {}),
+      // Some 2.8e26 hours: finite and late, so accepted, and no rows.
+      OneCycle("HugeLateTimeGivesNoRows", "\n\n\n1e30\nn\n", {}),
+      OneCycle("MinusHundredHours", "\n\n\n-100:00:00\nn\n", WholeHours(-100)),
+      OneCycle("MinusHalfPastOne", "\n\n\n-1:30:00\nn\n", FromMinusHalfPastOne()),
+  };
+
+  {
+    // Answers: no gives o, N stays N, yes gives s, "n " a blank; all go on,
+    // each offered as the next default; yn ends.
+    SessionCase C{"RepeatAnswers", "\n\n\n18:00:00\nno\n", {}};
+    const std::vector<Row> Six = {{" 18.00", 18.0L, "-13.14039344"}};
+    AddText(C.want, Opening + CycleHead("00:00:00"));
+    AddTable(C.want, February3, Six);
+    AddText(C.want, CycleTail('y'));
+    // Typed answer, and the default offered for it.
+    const std::pair<std::string_view, char> Next[] = {
+        {"N", 'o'}, {"yes", 'N'}, {"n ", 's'}, {"yn", ' '}};
+    for (const auto& [Typed, Offered] : Next) {
+      C.input += "\n\n\n\n" + std::string(Typed) + "\n";
+      AddText(C.want, CycleHead("18:00:00"));
+      AddTable(C.want, February3, Six);
+      AddText(C.want, CycleTail(Offered));
+    }
+    Cases.push_back(std::move(C));
+  }
+  {
+    // A rejected day rings the bell and is offered again, also on an empty
+    // line; a leading blank is valid and stays in the default.
+    SessionCase C{"RejectedDay", "abc\n\n15 \n 15\n\n\n18:00:00\ny\n\n\n\n\nn\n", {}};
+    AddText(C.want, Opening + Heading + Prompt(DayPrompt, "3") + std::string(Bell) +
+                        Prompt(DayPrompt, "abc") + std::string(Bell) + Prompt(DayPrompt, "abc") +
+                        std::string(Bell) + Prompt(DayPrompt, "15 ") + Prompt(MonthPrompt, "2") +
+                        Prompt(YearPrompt, "2019") + Prompt(TimePrompt, "00:00:00"));
+    AddTable(C.want, February15, {{" 18.00", 18.0L, nullptr}});
+    AddText(C.want, CycleTail('y') + CycleHead("18:00:00", " 15"));
+    AddTable(C.want, February15, {{" 18.00", 18.0L, nullptr}});
+    AddText(C.want, CycleTail('y'));
+    Cases.push_back(std::move(C));
+  }
+  {
+    // Times whose clock value is not finite or lies below -1000000 hours
+    // ring the bell and are offered again.
+    // (1e5000 seconds are infinite, 0e5000 is 0 times infinity, NaN;
+    // -1000000:00:-1 is one second before the earliest time accepted.)
+    SessionCase C{"TimeOutOfRange",
+                  "\n\n\n1e5000\n0e5000\n-1000000:00:-1\n-1e30\n19:00:00\nn\n", {}};
+    AddText(C.want, Opening + CycleHead("00:00:00"));
+    for (std::string_view Rejected : {"1e5000"sv, "0e5000"sv, "-1000000:00:-1"sv, "-1e30"sv})
+      AddText(C.want, std::string(Bell) + Prompt(TimePrompt, Rejected));
+    AddTable(C.want, February3, {});
+    AddText(C.want, CycleTail('y'));
+    Cases.push_back(std::move(C));
+  }
+
+  // End of input at a prompt ends the prompt's line and the program.
+  const auto EndsAt = [](std::string Label, std::string Input, std::string Want) {
+    return SessionCase{std::move(Label), std::move(Input), Transcript{Opening + Want + "\r\n", {}}};
+  };
+  const std::string Day = Heading + Prompt(DayPrompt, "3");
+  const std::string Date = Day + Prompt(MonthPrompt, "2") + Prompt(YearPrompt, "2019");
+  const std::string Time = Date + Prompt(TimePrompt, "00:00:00");
+  const std::string Bells(Bell);
+  Cases.push_back(EndsAt("EndOfInputAtDay", "", Day));
+  Cases.push_back(EndsAt("EndOfInputAtMonth", "\n", Day + Prompt(MonthPrompt, "2")));
+  Cases.push_back(EndsAt("EndOfInputAtYear", "\n\n", Date));
+  Cases.push_back(EndsAt("EndOfInputAtTime", "\n\n\n", Time));
+  Cases.push_back(EndsAt("EndOfInputAtAnswer", "\n\n\n19:00:00\n",
+                         Time + TableHeading + "\r\n" + Prompt(AnswerPrompt, "y")));
+  Cases.push_back(EndsAt("EndOfInputAtRejectedDay", "x", Day + Bells + Prompt(DayPrompt, "x")));
+  Cases.push_back(EndsAt("EndOfInputAtRejectedTime", "\n\n\n0e5000",
+                         Time + Bells + Prompt(TimePrompt, "0e5000")));
+  Cases.push_back(EndsAt("EndOfInputAfterLastLineWithoutLineEnd", "\n\n\n19:00:00\ny",
+                         Time + TableHeading + CycleTail('y') + Day));
+  return Cases;
+}
+
+class SessionTest : public testing::TestWithParam<SessionCase> {};
+
+TEST_P(SessionTest, WritesTranscriptAndExitsWithZero) {
+  const SessionCase& c = GetParam();
+  const RunResult r = RunSunpole(c.input);
+  ExpectTranscript(r.Out, c.want);
+  EXPECT_EQ(r.Err, "");
+  EXPECT_TRUE(r.Exited);
+  EXPECT_EQ(r.ExitCode, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogue, SessionTest, testing::ValuesIn(SessionCases()),
+                         [](const auto& i) { return i.param.label; });
+
+// ---------------------------------------------------------------- failures
+
+struct FailureCase {
+  const char* label;
+  InputKind in;
+  OutputKind out;
+  const char* wantErr;
+  bool checkOut;  // standard output is captured whole
+};
+
+const FailureCase FailureCases[] = {
+    {"OutputFull", InputKind::Typed, OutputKind::DevFull,
+     "sunpole: cannot write to standard output: No space left on device\r\n", false},
+    {"OutputClosedEarly", InputKind::Typed, OutputKind::ClosedEarly,
+     "sunpole: cannot write to standard output: Broken pipe\r\n", false},
+    {"InputClosed", InputKind::Closed, OutputKind::Captured,
+     "sunpole: cannot read standard input: Bad file descriptor\r\n", true},
+    {"InputIsDirectory", InputKind::Directory, OutputKind::Captured,
+     "sunpole: cannot read standard input: Is a directory\r\n", true},
+};
+
+class FailureTest : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(FailureTest, ExitsWithOneAndOneErrorLine) {
+  const FailureCase& c = GetParam();
+  const RunResult r = RunSunpole("\n\n\n\nn\n", c.in, c.out);
+  EXPECT_TRUE(r.Exited) << "ended by signal " << -r.ExitCode;
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_EQ(r.Err, c.wantErr);
+  // The first prompt was shown before the read failed.
+  if (c.checkOut) {
+    EXPECT_EQ(r.Out, Opening + Heading + Prompt(DayPrompt, "3"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Console, FailureTest, testing::ValuesIn(FailureCases),
+                         [](const auto& i) { return std::string(i.param.label); });
+
+}  // namespace

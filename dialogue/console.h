@@ -1,0 +1,100 @@
+#pragma once
+// The console: a byte source for the typed lines, a byte sink for the
+// dialogue's output and a second sink for the one-line error report.
+//
+// The source and sinks are plain records of a function pointer and a context,
+// so that the whole dialogue can run on the standard streams or in memory.
+// Output is gathered in a buffer and handed to the sink when the buffer is
+// full or on an explicit flush, so a long table costs one write per buffer,
+// not one per row.
+//
+// A failed read or write does not unwind: it marks the console as stopped
+// with exit code 1, flushes what it can, writes one line to the error sink,
+// and every later console operation does nothing.  The dialogue tests
+// Stopped after each prompt and returns ExitCode.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Reads up to Size bytes into Buffer.
+//
+// Returned: 1..Size  the count of bytes read
+//           0        end of input
+//           -1       a failure; Error holds the errno value (EINTR asks
+//                    the console to try again)
+struct ByteSource {
+  std::ptrdiff_t (*Read)(void* Context, char* Buffer, std::size_t Size, int& Error);
+  void* Context;
+};
+
+// Writes up to Size bytes from Data.
+//
+// Returned: 1..Size  the count of bytes taken (a short count is continued)
+//           -1       a failure; Error holds the errno value (EINTR asks
+//                    the console to try again)
+struct ByteSink {
+  std::ptrdiff_t (*Write)(void* Context, const char* Data, std::size_t Size, int& Error);
+  void* Context;
+};
+
+struct Console {
+  ByteSource Input;
+  ByteSink Output;
+  ByteSink ErrorOutput;  // receives the one-line report of a failure
+  std::string Pending;   // output not yet handed to Output
+  std::string InBuffer;  // bytes read from Input; InPos..InEnd not yet consumed
+  std::size_t InPos = 0;
+  std::size_t InEnd = 0;
+  bool InputEnded = false;  // Input has reported end of input
+  bool Stopped = false;     // the dialogue must end; see ExitCode
+  int ExitCode = 0;         // 0, or 1 after a failure
+};
+
+// Output is handed to the sink once this many bytes are pending.
+inline constexpr std::size_t ConsoleOutputBlock = 65536;
+// Bytes asked of the source in one read.
+inline constexpr std::size_t ConsoleInputBlock = 65536;
+
+// A console on the given source and sinks, nothing pending, not stopped.
+Console OpenConsole(ByteSource Input, ByteSink Output, ByteSink ErrorOutput);
+
+// The process's standard input, output and error (file descriptors 0, 1, 2),
+// read and written unbuffered and binary-clean.
+ByteSource StandardInput();
+ByteSink StandardOutput();
+ByteSink StandardError();
+
+// Output.  Each appends to the pending output and hands it to the sink when
+// a block is full; a failure of the sink stops the console.
+void WriteText(Console& Con, std::string_view Text);
+void WriteByte(Console& Con, char Byte);
+// Carriage return and line feed.
+void WriteLineEnd(Console& Con);
+// X in fixed notation, Width characters at least, Decimals decimals, by the
+// rule of WriteFixed.
+void WriteReal(Console& Con, long double X, int32_t Width, int32_t Decimals);
+// Hands all pending output to the sink.
+void FlushOutput(Console& Con);
+
+enum class LineRead {
+  Line,        // a line was delivered (possibly empty)
+  EndOfInput,  // input was already exhausted: not one byte of a new line
+  Failure,     // the source failed; the console is stopped with exit code 1
+};
+
+// Reads one line, without its line end, of any length, and consumes the rest
+// of that line up to and including its line end.
+//
+// A line feed ends the line, and so does a carriage return directly followed
+// by a line feed; a carriage return followed by anything else is dropped.
+// The byte 26 ends the text: it is consumed and the rest of its line is
+// discarded.  At end of input the bytes read so far are the line; a line that
+// read at least one byte (a lone carriage return included) is a Line.
+// Interrupted reads are retried; any other failure of the source stops the
+// console.
+LineRead ReadTextLine(Console& Con, std::string& Line);
+
+// Ends the dialogue normally with exit code 0, unless a failure came first.
+void StopConsole(Console& Con);
