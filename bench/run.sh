@@ -5,20 +5,24 @@
 #   bash bench/run.sh --quick   fewer repetitions, for a first look
 #
 # Micro benchmarks (Google Benchmark, bench/*.cpp): PositionAngleAt and its
-# stages, the floor of PositionAngleAt (its elementary function calls alone),
-# WriteFixed of a table angle and ParseClockTime.
+# stages, the floor of each (its elementary function calls alone), WriteFixed
+# of a table angle and ParseClockTime.
 #
-# End to end (hyperfine), each paired with its floor in the same run:
+# End to end (bench/repeat_runs.c: programs started without a shell, the
+# programs of a comparison taking turns), each paired with its floor:
 #   (a) one default session of 19 rows, against a minimal C program that
 #       writes the same bytes;
 #   (b) a table of a million rows (the time -1000000:00:00), against 10^6
 #       PositionAngleAt timings plus `cat` of the same output;
 #   (c) start-up to the first prompt and exit at the end of input, against a
 #       minimal C program that writes the same bytes.
-# Peak memory (max RSS by /usr/bin/time) of (b) against (a).
+# Peak memory (the kernel's maximum resident set of each run) of (b) against
+# (a).
 #
-# Every time is a median over repetitions: the machine may be shared, so
-# single timings are noisy.  Results go to build/bench-run/results.txt.
+# Every figure is a median over repetitions, as wall-clock time and as CPU
+# time: the machine may be shared, so single timings are noisy, and CPU time
+# is the less disturbed by other work.  Results go to
+# build/bench-run/results.txt.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -28,10 +32,9 @@ quick=0
 # --- tools ------------------------------------------------------------------
 bash tools/install-deps.sh
 need=()
-command -v hyperfine >/dev/null 2>&1 || need+=(hyperfine)
-[ -x /usr/bin/time ] || need+=(time)
 command -v python3 >/dev/null 2>&1 || need+=(python3)
 command -v gcc >/dev/null 2>&1 || need+=(gcc)
+[ -f /usr/lib/x86_64-linux-gnu/libc.a ] || need+=(libc6-dev)
 if [ ${#need[@]} -gt 0 ]; then
   echo "installing: ${need[*]}"
   SUDO=""
@@ -44,7 +47,7 @@ fi
 # --- build ------------------------------------------------------------------
 cmake --preset default >/dev/null
 cmake --build --preset default -j2 --target bench >/dev/null
-bin=build/sunpole
+bin=$PWD/build/sunpole
 micro=build/sunpole_bench
 work=build/bench-run
 mkdir -p "$work"
@@ -71,6 +74,8 @@ for run in session table startup; do
     exit 1
   fi
 done
+echo "million-row output: $(wc -l <"$work/table.out") lines," \
+  "sha256 $(sha256sum <"$work/table.out" | cut -c1-16)..."
 
 # A C program that writes the given bytes to standard output and nothing else.
 make_writer() {
@@ -100,75 +105,29 @@ make_writer "$work/startup.out" startup_writer
 
 # --- micro benchmarks ---------------------------------------------------------
 if [ "$quick" -eq 1 ]; then reps=5; else reps=15; fi
-echo "micro benchmarks, $reps repetitions each, interleaved at random"
+echo "micro benchmarks: $reps repetitions each, interleaved at random"
 "$micro" --benchmark_repetitions="$reps" --benchmark_enable_random_interleaving=true \
   --benchmark_min_time=0.2 --benchmark_report_aggregates_only=true \
   --benchmark_out="$work/micro.json" --benchmark_out_format=json >/dev/null
 
 # --- end to end ---------------------------------------------------------------
-if [ "$quick" -eq 1 ]; then short_runs=20; table_runs=3; else short_runs=100; table_runs=7; fi
-echo "end to end: sessions and start-up ($short_runs runs each)"
-# hyperfine runs each command through sh and subtracts the time of sh itself.
-hyperfine --style basic --warmup 5 --runs "$short_runs" --export-json "$work/short.json" \
-  -n session "$bin <$work/session.in >/dev/null" \
-  -n session_floor "$work/session_writer >/dev/null" \
-  -n startup "$bin <$work/startup.in >/dev/null" \
-  -n startup_floor "$work/startup_writer >/dev/null" >/dev/null
-echo "end to end: million-row table ($table_runs runs each)"
-hyperfine --style basic --warmup 1 --runs "$table_runs" --export-json "$work/table.json" \
-  -n table "$bin <$work/table.in >/dev/null" \
-  -n table_cat "cat $work/table.out >/dev/null" >/dev/null
+"$cc" -O2 -static -o "$work/repeat_runs" bench/repeat_runs.c
+if [ "$quick" -eq 1 ]; then short_runs=30; table_runs=3; else short_runs=200; table_runs=7; fi
+echo "end to end: sessions and start-up, $short_runs runs each"
+"$work/repeat_runs" "$short_runs" 10 \
+  session "$work/session.in" "$bin" \
+  session_floor "$work/session.in" "$PWD/$work/session_writer" \
+  startup "$work/startup.in" "$bin" \
+  startup_floor "$work/startup.in" "$PWD/$work/startup_writer" >"$work/short.json"
+echo "end to end: million-row table, $table_runs runs each"
+"$work/repeat_runs" "$table_runs" 1 \
+  table "$work/table.in" "$bin" \
+  table_cat "$work/table.out" "$(command -v cat)" >"$work/table.json"
 
-# --- peak memory --------------------------------------------------------------
-rss() { /usr/bin/time -f '%M' "$bin" <"$1" 2>&1 >/dev/null | tail -n 1; }
-rss_session=$(rss "$work/session.in")
-rss_table=$(rss "$work/table.in")
-
-# --- ratios -------------------------------------------------------------------
-python3 - "$work" "$rss_session" "$rss_table" "$(wc -l <"$work/table.out")" \
-  "$(wc -l <"$work/session.out")" <<'EOF' | tee "$work/results.txt"
-import json, statistics, sys
-work, rss_session, rss_table = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
-table_lines, session_lines = int(sys.argv[4]), int(sys.argv[5])
-
-micro = {}
-for b in json.load(open(f"{work}/micro.json"))["benchmarks"]:
-    if b.get("aggregate_name") == "median":
-        unit = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[b["time_unit"]]
-        micro[b["run_name"]] = (b["real_time"] * unit, b["cpu_time"] * unit)
-
-def medians(path):
-    return {r["command"]: statistics.median(r["times"]) for r in json.load(open(path))["results"]}
-e2e = medians(f"{work}/short.json") | medians(f"{work}/table.json")
-
-pa, pa_cpu = micro["BM_PositionAngleAt"]
-floor, floor_cpu = micro["BM_PositionAngleFloor"]
-rows = table_lines - session_lines  # the two runs differ by these rows alone
-row = (e2e["table"] - e2e["session"]) / rows
-table_floor = 1e6 * pa + e2e["table_cat"]
-
-def ms(t): return f"{t * 1e3:10.3f} ms"
-def us(t): return f"{t * 1e6:10.3f} us"
-print("Micro benchmarks, median of the repetitions (wall clock; CPU time in brackets)")
-for name, (real, cpu) in micro.items():
-    print(f"  {name[3:]:26s}{us(real)}   [{us(cpu)}]")
-print("End to end, median wall clock of the runs")
-for name, t in e2e.items():
-    print(f"  {name:26s}{ms(t)}")
-print(f"  one table row             {us(row)}   (table - session) / {rows}")
-print(f"Peak memory: session {rss_session} KiB, million-row table {rss_table} KiB")
-print()
-print("Ratios (target in brackets)")
-def ratio(name, value, target, cmp="<="):
-    ok = value <= target if cmp == "<=" else abs(value - target) < 1e-9
-    print(f"  {name:52s}{value:7.3f}  ({cmp} {target:g})  {'met' if ok else 'MISSED'}")
-ratio("PositionAngleAt / its floor", pa / floor, 1.25)
-ratio("PositionAngleAt / its floor, CPU time", pa_cpu / floor_cpu, 1.25)
-ratio("one table row / one PositionAngleAt", row / pa, 1.5)
-ratio("start-up / minimal C program", e2e["startup"] / e2e["startup_floor"], 2.0)
-print(f"  {'default session / minimal C program':52s}"
-      f"{e2e['session'] / e2e['session_floor']:7.3f}")
-print(f"  {'million-row table / (10^6 PositionAngleAt + cat)':52s}"
-      f"{e2e['table'] / table_floor:7.3f}")
-ratio("peak memory, million-row table / default session", rss_table / rss_session, 1.0, "==")
-EOF
+# --- results ------------------------------------------------------------------
+{
+  echo "sunpole benchmarks, $(date -u '+%Y-%m-%d %H:%M UTC'), $(uname -m)," \
+    "$(nproc) cores, $("$cxx" --version | head -n 1)"
+  python3 bench/ratios.py "$work" "$(wc -l <"$work/table.out")" \
+    "$(wc -l <"$work/session.out")"
+} | tee "$work/results.txt"
