@@ -69,11 +69,11 @@ for name, r in runs.items():
 print(f"  {'one table row':34s}{us(row('wall'))} {us(row('cpu'))}"
       f"   (table - session) / {rows} rows")
 print()
-print(f"Ratios {'wall':>47s} {'CPU':>8s}   target")
+print(f"Ratios {'wall':>51s} {'CPU':>8s}   target")
 
 
 def show(label, key, target=None):
-    text = f"  {label:46s}{wall[key]:8.3f} {cpu[key]:8.3f}"
+    text = f"  {label:50s}{wall[key]:8.3f} {cpu[key]:8.3f}"
     if target is not None:
         met = [wall[key] <= target, cpu[key] <= target]
         verdict = "met" if all(met) else ("met by one measure" if any(met) else "MISSED")
@@ -92,6 +92,6 @@ show("million-row table / (10^6 PositionAngleAt + cat)", "table")
 table_peak, session_peak = runs["table"]["peak_kib"], runs["session"]["peak_kib"]
 spread = max(max(e2e["session"]["peak_kib"]) - min(e2e["session"]["peak_kib"]), 4)
 same = abs(table_peak - session_peak) <= spread
-print(f"  {'peak memory, million-row table / session':46s}{table_peak / session_peak:8.3f}"
+print(f"  {'peak memory, million-row table / session':50s}{table_peak / session_peak:8.3f}"
       f"            same  {'met' if same else 'MISSED'}"
       f" ({table_peak:.0f} and {session_peak:.0f} KiB; session runs vary by {spread} KiB)")
