@@ -41,35 +41,8 @@ constexpr int32_t PreparedMultiples[FundamentalArgumentCount] = {3, 2, 4, 4, 2};
 
 constexpr int32_t NodeIndex = 4;  // Omega
 
-// The bodies of TermSinCos and TermCoefficients, inlined into the summation
-// so that the values of a row stay in registers.
-inline __attribute__((always_inline)) void ComposeTermSinCos(const NutationTerm& Row,
-                                                             const MultiplesTable& Sines,
-                                                             const MultiplesTable& Cosines,
-                                                             long double& S, long double& C) {
-  bool First = true;
-  S = 0.0L;
-  C = 1.0L;
-  for (int32_t j = 0; j < FundamentalArgumentCount; ++j) {
-    const int32_t m = Row.Multipliers[j];
-    if (m == 0) continue;
-    const int32_t k = std::abs(m);  // |m| <= MaxMultiple by the table's invariants
-    long double s = Sines[j][k - 1];
-    if (m < 0) s = -s;
-    const long double c = Cosines[j][k - 1];
-    if (First) {
-      S = s;
-      C = c;
-      First = false;
-    } else {
-      const long double SBefore = S;
-      const long double CBefore = C;
-      S = SBefore * c + CBefore * s;
-      C = CBefore * c - SBefore * s;
-    }
-  }
-}
-
+// The body of TermCoefficients, inlined into the summation, where each row's
+// coefficients fold to constants.
 inline __attribute__((always_inline)) void ComposeTermCoefficients(const NutationTerm& Row,
                                                                    long double T,
                                                                    long double& PsiCoef,
@@ -134,7 +107,10 @@ inline __attribute__((always_inline)) void AddRow(const MultiplesTable& Sines,
   EpsSum = EpsSum + EpsCoef * C;
 }
 
-// Adds the rows of NutationTable in order, expanded at compile time.
+// Adds the rows of NutationTable in order, expanded at compile time: the
+// tests on each row's multipliers and coefficients are then made by the
+// compiler and the sums stay in registers, where a run-time walk over the
+// table spent more on branches and on memory than on the arithmetic.
 template <std::size_t... I>
 inline __attribute__((always_inline)) void AddRows(std::index_sequence<I...>,
                                                    const MultiplesTable& Sines,
@@ -176,7 +152,27 @@ void SinCosMultiples(int32_t Count, double x, double (&Sines)[MaxMultiple],
 
 void TermSinCos(const NutationTerm& Row, const MultiplesTable& Sines, const MultiplesTable& Cosines,
                 long double& S, long double& C) {
-  ComposeTermSinCos(Row, Sines, Cosines, S, C);
+  bool First = true;
+  S = 0.0L;
+  C = 1.0L;
+  for (int32_t j = 0; j < FundamentalArgumentCount; ++j) {
+    const int32_t m = Row.Multipliers[j];
+    if (m == 0) continue;
+    const int32_t k = std::abs(m);  // |m| <= MaxMultiple by the table's invariants
+    long double s = Sines[j][k - 1];
+    if (m < 0) s = -s;
+    const long double c = Cosines[j][k - 1];
+    if (First) {
+      S = s;
+      C = c;
+      First = false;
+    } else {
+      const long double SBefore = S;
+      const long double CBefore = C;
+      S = SBefore * c + CBefore * s;
+      C = CBefore * c - SBefore * s;
+    }
+  }
 }
 
 void TermCoefficients(const NutationTerm& Row, long double T, long double& PsiCoef,
