@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/test_support.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <iomanip>
@@ -18,18 +20,6 @@ namespace {
 constexpr long double ArcsecondInRadians = 4.8481368110953598766e-6L;  // pi = 3.1415926535897932
 constexpr long double NutationDegree = 0.017453292519943295556L;       // pi = 3.1415926535897932
 constexpr long double ObliquityDegree = 0.017453292519943295769L;      // pi to full precision
-
-testing::AssertionResult NearL(long double got, long double want, long double tol) {
-  if (std::fabs(got - want) <= tol) return testing::AssertionSuccess();
-  std::ostringstream os;  // AssertionResult's << would reset precision
-  os << std::setprecision(21) << "got " << got << ", want " << want << ", tol " << tol;
-  return testing::AssertionFailure() << os.str();
-}
-
-template <typename Case>
-std::string LabelOf(const testing::TestParamInfo<Case>& i) {
-  return std::string(i.param.label);
-}
 
 // ---------------------------------------------------------------------------
 // Worked values of the series and the obliquity.  Each tolerance is half a

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/test_support.h"
+
 #include <cmath>
 #include <iomanip>
 #include <limits>
@@ -9,13 +11,6 @@
 #include <string>
 
 namespace {
-
-testing::AssertionResult NearL(long double got, long double want, long double tol) {
-  if (std::fabs(got - want) <= tol) return testing::AssertionSuccess();
-  std::ostringstream os;  // AssertionResult's << would reset precision
-  os << std::setprecision(21) << "got " << got << ", want " << want << ", tol " << tol;
-  return testing::AssertionFailure() << os.str();
-}
 
 // P and B0 are given to 12 decimals and L0 to 9 (L0 comes from rounding
 // some 15000 radians to double); the tolerances are half a unit of the last

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/test_support.h"
+
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
@@ -16,18 +18,6 @@
 namespace {
 
 constexpr long double FullTwoPi = 6.283185307179586477L;
-
-testing::AssertionResult NearL(long double got, long double want, long double tol) {
-  if (std::fabs(got - want) <= tol) return testing::AssertionSuccess();
-  std::ostringstream os;  // AssertionResult's << would reset precision
-  os << std::setprecision(21) << "got " << got << ", want " << want << ", tol " << tol;
-  return testing::AssertionFailure() << os.str();
-}
-
-template <typename Case>
-std::string LabelOf(const testing::TestParamInfo<Case>& Info) {
-  return std::string(Info.param.label);
-}
 
 // ---------------------------------------------------------------------------
 // Worked values of the whole theory.
