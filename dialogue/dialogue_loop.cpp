@@ -34,7 +34,7 @@ ClockValue PromptClockTime(Console& Con) {
     PromptLine(Con, " UT (hh:mm:ss) : ", TimeText);
     if (Con.Stopped) return 0.0L;
     const ClockValue Clock = ParseClockTime(TimeText);
-    if (std::isfinite(Clock) && !(Clock < EarliestClock)) return Clock;
+    if (IsAcceptedClock(Clock)) return Clock;
     WriteByte(Con, '\a');
     FlushOutput(Con);
   }
@@ -71,6 +71,8 @@ void WriteTable(Console& Con) {
 }
 
 }  // namespace
+
+bool IsAcceptedClock(ClockValue Clock) { return std::isfinite(Clock) && !(Clock < EarliestClock); }
 
 int RunDialogue(Console& Con) {
   WriteText(Con, " Calculation of the position angle of the sun's north pole");

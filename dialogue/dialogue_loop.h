@@ -18,6 +18,11 @@ extern char Answer;                // answer to the repeat question, 'y' at star
 extern long double LoopValue;      // clock value of the current row plus 1.0, extended
 extern long double PositionAngle;  // last position angle, radians, extended
 
+// Whether the time prompt accepts a clock value: it must be finite and not
+// below -1000000 (a million hours back), which bounds every table to some
+// million rows.
+bool IsAcceptedClock(ClockValue Clock);
+
 // Runs the dialogue on Con until the answer n, the end of input or a console
 // failure.
 //

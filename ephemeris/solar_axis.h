@@ -30,5 +30,11 @@ double Tan(double X);
 double ArcSin(double X);
 // Angle of the point (X, Y) in [-pi, pi); 0 at the origin.
 double ArcTan2(double Y, double X);
-// Angle reduced to [0, 2pi).
+// Angle reduced to [0, 2pi): Angle - n*2pi, n the whole turns of Angle / 2pi
+// truncated toward zero and kept as an extended real (no integer cast), plus
+// 2pi when that is negative.  The rounding of n*2pi, about |Angle| * 2^-64,
+// can leave a result that close to 0 or 2pi just outside the range.  From
+// 2^63 turns on (|Angle| of about 5.8e19 or more) Angle / 2pi is whole and
+// the result is the rounding error of n*2pi, which grows with |Angle| and is
+// not reduced (1e30 gives 68719476736).  Infinities and NaN give NaN.
 double NormalizeAngle(double Angle);

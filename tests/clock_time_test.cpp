@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/test_support.h"
+
 #include <cmath>
 #include <iomanip>
 #include <limits>
@@ -11,13 +13,6 @@
 #include "dialogue/number_text.h"
 
 namespace {
-
-testing::AssertionResult NearL(long double got, long double want, long double tol) {
-  if (std::fabs(got - want) <= tol) return testing::AssertionSuccess();
-  std::ostringstream os;  // AssertionResult's << would reset precision
-  os << std::setprecision(21) << "got " << got << ", want " << want << ", tol " << tol;
-  return testing::AssertionFailure() << os.str();
-}
 
 // Tolerance of the clock values below 32: the division by 3600, the
 // constant 0.6, the product and the sum each round by at most half a unit

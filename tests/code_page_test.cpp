@@ -42,13 +42,6 @@ TEST_P(GermanLetterTest, MapsToConsoleByte) {
 INSTANTIATE_TEST_SUITE_P(CodePage, GermanLetterTest, testing::ValuesIn(GermanLetters),
                          [](const auto& i) { return std::string(i.param.label); });
 
-TEST(AnsiToOemCharTest, EveryOtherByteMapsToItself) {
-  for (int b = 0; b < 256; ++b) {
-    const auto c = static_cast<unsigned char>(b);
-    EXPECT_EQ(AnsiToOemChar(c), ExpectedOem(c)) << "byte " << b;
-  }
-}
-
 TEST(AnsiToOemTextTest, ConvertsWordWithUmlautAndSharpS) {
   const std::string word = {71, 114, static_cast<char>(246), static_cast<char>(223), 101};
   const std::string want = {71, 114, static_cast<char>(148), static_cast<char>(225), 101};

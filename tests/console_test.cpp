@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -162,6 +164,20 @@ TEST(LineReaderTest, InterruptedReadsAreRetried) {
   EXPECT_FALSE(con.Stopped);
 }
 
+TEST(LineReaderTest, BrokenInputPipeIsEndOfInput) {
+  MemorySource in;
+  in.Data = "ab";  // then the source fails with EPIPE
+  in.FailErrno = EPIPE;
+  MemorySink out, err;
+  Console con = MemoryConsole(in, out, err);
+  std::string line;
+  ASSERT_EQ(ReadTextLine(con, line), LineRead::Line);
+  EXPECT_EQ(line, "ab");
+  EXPECT_EQ(ReadTextLine(con, line), LineRead::EndOfInput);
+  EXPECT_FALSE(con.Stopped);
+  EXPECT_EQ(err.Data, "");
+}
+
 TEST(LineReaderTest, ReadErrorStopsWithOneErrorLine) {
   MemorySource in;
   in.Data = "ab";  // then the source fails
@@ -299,8 +315,9 @@ constexpr IntegerCase IntegerCases[] = {
     {"TrailingBlankRingsAndStaysDefault", "15 \n\n7\n",
      "     Day:  (3) \a     Day:  (15 ) \a     Day:  (15 ) ", "7", 7, false},
     {"LettersRing", "abc\n-12\n", "     Day:  (3) \a     Day:  (abc) ", "-12", -12, false},
-    {"EndOfInputWhileRejected", "abc",
-     "     Day:  (3) \a     Day:  (abc) \r\n", "abc", 0, true},
+    // The value of a rejected text is stored all the same.
+    {"EndOfInputWhileRejected", "12a",
+     "     Day:  (3) \a     Day:  (12a) \r\n", "12a", 12, true},
 };
 
 class PromptIntegerTest : public testing::TestWithParam<IntegerCase> {};
@@ -316,9 +333,7 @@ TEST_P(PromptIntegerTest, RingsAndRetriesUntilValid) {
   PromptInteger(con, "     Day: ", defaultText, value);
   EXPECT_EQ(out.Data, c.wantOutput);
   EXPECT_EQ(defaultText, c.wantDefault);
-  if (!c.wantStopped) {
-    EXPECT_EQ(value, c.wantValue);
-  }
+  EXPECT_EQ(value, c.wantValue);
   EXPECT_EQ(con.Stopped, c.wantStopped);
   EXPECT_EQ(con.ExitCode, 0);
 }
@@ -405,7 +420,33 @@ TEST(RunDialogueTest, FailureInsideTableStopsTheTable) {
   EXPECT_EQ(RunDialogue(con), 1);
   EXPECT_EQ(err.Data, "sunpole: cannot write to standard output: No space left on device\r\n");
   EXPECT_EQ(in.Pos, in.Data.size() - 2);
+  EXPECT_LT(LoopValue, 0.0L);  // the rows after the failure were not computed
 }
+
+struct ClockRangeCase {
+  const char* label;
+  long double clock;
+  bool accepted;
+};
+
+const ClockRangeCase ClockRangeCases[] = {
+    {"EarliestAccepted", -1000000.0L, true},
+    {"JustBeforeEarliest", std::nextafter(-1000000.0L, -2000000.0L), false},
+    {"Midnight", 0.0L, true},
+    {"FarFutureFinite", 1e30L, true},
+    {"Infinite", std::numeric_limits<long double>::infinity(), false},
+    {"MinusInfinite", -std::numeric_limits<long double>::infinity(), false},
+    {"NotANumber", std::numeric_limits<long double>::quiet_NaN(), false},
+};
+
+class AcceptedClockTest : public testing::TestWithParam<ClockRangeCase> {};
+
+TEST_P(AcceptedClockTest, FiniteAndNotBeforeAMillionHoursBack) {
+  EXPECT_EQ(IsAcceptedClock(GetParam().clock), GetParam().accepted);
+}
+
+INSTANTIATE_TEST_SUITE_P(TimePrompt, AcceptedClockTest, testing::ValuesIn(ClockRangeCases),
+                         [](const auto& i) { return std::string(i.param.label); });
 
 TEST(RunDialogueTest, FailingInputExitsWithOneErrorLine) {
   MemorySource in;

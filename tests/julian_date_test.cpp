@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/test_support.h"
+
 #include <cmath>
 #include <cstdint>
 #include <iomanip>
@@ -10,13 +12,6 @@
 #include <string>
 
 namespace {
-
-testing::AssertionResult NearL(long double got, long double want, long double tol) {
-  if (std::fabs(got - want) <= tol) return testing::AssertionSuccess();
-  std::ostringstream os;  // AssertionResult's << would reset precision
-  os << std::setprecision(21) << "got " << got << ", want " << want << ", tol " << tol;
-  return testing::AssertionFailure() << os.str();
-}
 
 constexpr int32_t Int32Max = std::numeric_limits<int32_t>::max();
 constexpr int32_t Int32Min = std::numeric_limits<int32_t>::min();
@@ -64,6 +59,13 @@ constexpr JulianDateCase WorkedDates[] = {
   // A negative clock keeps October 15 Gregorian: 2299160.5 minus one hour,
   // 2299160 5/12 (2299160.41666...).
   {"NegativeClockKeepsGregorian", {15, 10, 1582}, -1.00L, 2299160.4166666666665150842L, 0.0L},
+  // trunc(-0.30) is 0, not -1 as the floor would give: h = -0.5 hour, the
+  // instant is 2019-02-02 22:30 UT, and the roundings happen to cancel.
+  {"NegativeClockWithMinutes",  { 3,  2,  2019}, -0.30L, 2458517.4375L, 0.0L},
+  // h = 13 + 0.59 / 0.6, the instant is 12:59 UT, 1 59/1440 in real
+  // arithmetic (1.04097222...).  A 0.6 rounded through double first moves
+  // the result by 7e-18 day.
+  {"MinutesPinTheSixTenths",    { 1,  1, -4712}, 13.59L, 1.0409722222222222200995953L, 0.0L},
 };
 
 // Fields at the ends of the 32-bit range and clocks of 2^64 in magnitude.

@@ -81,6 +81,8 @@ constexpr IntegerCase IntegerCases[] = {
   // decimal range: a number read to its end delivers its low 32 bits,
   // negated for a minus sign; a digit after a magnitude above 214748364 fails
   {"JustAboveLargest",        "2147483648",   -2147483647 - 1, 11},
+  // the tenth digit arrives when the magnitude already exceeds 214748364
+  {"TenthDigitAfterLimit",    "2147483650",   214748365,    10},
   {"JustBelowSmallest",       "-2147483649",  2147483647,   12},
   {"PowerOfTwo32",            "4294967296",   429496729,    10},
   {"ElevenDigits",            "21474836490",  -2147483647,  11},

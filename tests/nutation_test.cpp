@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/test_support.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <iomanip>
@@ -18,18 +20,6 @@ namespace {
 constexpr long double ArcsecondInRadians = 4.8481368110953598766e-6L;  // pi = 3.1415926535897932
 constexpr long double NutationDegree = 0.017453292519943295556L;       // pi = 3.1415926535897932
 constexpr long double ObliquityDegree = 0.017453292519943295769L;      // pi to full precision
-
-testing::AssertionResult NearL(long double got, long double want, long double tol) {
-  if (std::fabs(got - want) <= tol) return testing::AssertionSuccess();
-  std::ostringstream os;  // AssertionResult's << would reset precision
-  os << std::setprecision(21) << "got " << got << ", want " << want << ", tol " << tol;
-  return testing::AssertionFailure() << os.str();
-}
-
-template <typename Case>
-std::string LabelOf(const testing::TestParamInfo<Case>& i) {
-  return std::string(i.param.label);
-}
 
 // ---------------------------------------------------------------------------
 // Worked values of the series and the obliquity.  Each tolerance is half a
@@ -80,6 +70,51 @@ TEST(WorkedValuesAtJ2000, RadiansAndObliquityFunctions) {
   EXPECT_TRUE(NearL(SinEps, 0.3977771559L, 0.5e-10L));
   EXPECT_TRUE(NearL(CosEps, 0.9174820621L, 0.5e-10L));
 }
+
+// ---------------------------------------------------------------------------
+// The five results to the last bit.  Expected values: an independent exact
+// rational evaluation of every step, rounded to extended after each
+// operation and to double where the routines store doubles (T for the
+// cubics, their values, the arguments in radians, every multiple), with each
+// sine and cosine taken as the correctly rounded extended value.  This pins
+// the width of each constant and product, the pi each degree factor derives
+// from, and SinEps and CosEps as functions of the extended Eps.  The
+// platform's sine and cosine may differ from correct rounding by a unit in
+// the last place; at these instants they do not change any result, so the
+// values must be met bit for bit.
+
+struct RoundedCase {
+  const char* label;
+  long double T;
+  long double DeltaPsi, DeltaEps, Eps, SinEps, CosEps;
+};
+
+// clang-format off
+constexpr RoundedCase RoundedCases[] = {
+  {"Year2019",   0.19L,  -7.308702396061463099363e-5L, -2.290188905911229233858e-5L,
+   0.4090496807102501132275L, 0.3977375905132796025379L, 0.9174992147640730899560L},
+  {"Year1980",  -0.198L, -4.227662724444151846126e-5L, -3.518078911311332017626e-5L,
+   0.4091377431964810235511L, 0.3978183862329144035214L, 0.9174641854454263871759L},
+  {"Year2100",   1.0L,    1.584428919915822875623e-5L,  4.158690398277427674202e-5L,
+   0.4088658446073962809313L, 0.3975689143133033218766L, 0.9175723177884897814789L},
+};
+// clang-format on
+
+class RoundedEvaluationTest : public testing::TestWithParam<RoundedCase> {};
+
+TEST_P(RoundedEvaluationTest, MatchesToTheLastBit) {
+  const RoundedCase& c = GetParam();
+  long double DeltaPsi, DeltaEps, Eps, SinEps, CosEps;
+  NutationAngles(c.T, DeltaPsi, DeltaEps);
+  MeanObliquity(c.T, Eps, SinEps, CosEps);
+  EXPECT_TRUE(NearL(DeltaPsi, c.DeltaPsi, 0.0L)) << "DeltaPsi";
+  EXPECT_TRUE(NearL(DeltaEps, c.DeltaEps, 0.0L)) << "DeltaEps";
+  EXPECT_TRUE(NearL(Eps, c.Eps, 0.0L)) << "Eps";
+  EXPECT_TRUE(NearL(SinEps, c.SinEps, 0.0L)) << "SinEps";
+  EXPECT_TRUE(NearL(CosEps, c.CosEps, 0.0L)) << "CosEps";
+}
+INSTANTIATE_TEST_SUITE_P(Rounded, RoundedEvaluationTest, testing::ValuesIn(RoundedCases),
+                         LabelOf<RoundedCase>);
 
 // ---------------------------------------------------------------------------
 // The series against a direct evaluation that takes each row's sine and
@@ -322,31 +357,46 @@ TEST(NutationTableTest, KeepsItsInvariants) {
 }
 
 // ---------------------------------------------------------------------------
-// Far outside any calendar the routines still return; the results may be
-// NaN, but a sine or cosine is never a finite value beyond 1.
+// Far outside any calendar the routines still return.  The cubics of the
+// fundamental arguments return doubles: once A3*T^3 passes the double range
+// (T beyond about 1e104) an argument is infinite, its sine and cosine NaN,
+// and so are both sums.  The obliquity stays in extended and overflows only
+// when T^3 passes the extended range; from there Eps is infinite and its
+// sine and cosine NaN.  Where Eps is finite, however large, so are they.
 
 struct FarCase {
   const char* label;
   long double T;
+  bool NutationFinite, ObliquityFinite;
 };
 constexpr FarCase FarCases[] = {
-    {"MillionCenturies", 1e6L},
-    {"HugePositive", 1e300L},
-    {"HugeNegative", -1e300L},
-    {"BeyondDouble", 1e4000L},
-    {"LargestExtended", std::numeric_limits<long double>::max()},
-    {"MostNegativeExtended", -std::numeric_limits<long double>::max()},
+    {"MillionCenturies", 1e6L, true, true},
+    {"HugePositive", 1e300L, false, true},
+    {"HugeNegative", -1e300L, false, true},
+    {"BeyondDouble", 1e4000L, false, false},
+    {"LargestExtended", std::numeric_limits<long double>::max(), false, false},
+    {"MostNegativeExtended", -std::numeric_limits<long double>::max(), false, false},
 };
 
 class FarOutsideTest : public testing::TestWithParam<FarCase> {};
 
-TEST_P(FarOutsideTest, ReturnsWithoutTrapping) {
-  const long double T = GetParam().T;
+TEST_P(FarOutsideTest, FiniteOrNaNAsTheRangesAllow) {
+  const FarCase& c = GetParam();
   long double DeltaPsi, DeltaEps, Eps, SinEps, CosEps;
-  NutationAngles(T, DeltaPsi, DeltaEps);
-  MeanObliquity(T, Eps, SinEps, CosEps);
-  EXPECT_TRUE(std::isnan(SinEps) || std::fabs(SinEps) <= 1.0L);
-  EXPECT_TRUE(std::isnan(CosEps) || std::fabs(CosEps) <= 1.0L);
+  NutationAngles(c.T, DeltaPsi, DeltaEps);
+  MeanObliquity(c.T, Eps, SinEps, CosEps);
+  if (c.NutationFinite) {
+    EXPECT_TRUE(std::isfinite(DeltaPsi) && std::isfinite(DeltaEps));
+  } else {
+    EXPECT_TRUE(std::isnan(DeltaPsi) && std::isnan(DeltaEps));
+  }
+  if (c.ObliquityFinite) {
+    EXPECT_TRUE(std::isfinite(Eps));
+    EXPECT_TRUE(std::fabs(SinEps) <= 1.0L && std::fabs(CosEps) <= 1.0L);
+  } else {
+    EXPECT_TRUE(std::isinf(Eps));
+    EXPECT_TRUE(std::isnan(SinEps) && std::isnan(CosEps));
+  }
 }
 INSTANTIATE_TEST_SUITE_P(Extreme, FarOutsideTest, testing::ValuesIn(FarCases), LabelOf<FarCase>);
 

@@ -9,17 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/test_support.h"
+
 #include "ephemeris/julian_date.h"
 #include "ephemeris/solar_axis.h"
 
 namespace {
-
-testing::AssertionResult NearL(long double got, long double want, long double tol) {
-  if (std::fabs(got - want) <= tol) return testing::AssertionSuccess();
-  std::ostringstream os;
-  os << std::setprecision(21) << "got " << got << ", want " << want << ", tol " << tol;
-  return testing::AssertionFailure() << os.str();
-}
 
 // Degrees as the table prints them: the radians divided by the 17-digit pi,
 // then multiplied by 180, both in extended.

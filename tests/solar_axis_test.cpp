@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/test_support.h"
+
 #include <cmath>
 #include <iomanip>
 #include <limits>
@@ -10,16 +12,9 @@
 
 namespace {
 
-testing::AssertionResult NearL(long double got, long double want, long double tol) {
-  if (std::fabs(got - want) <= tol) return testing::AssertionSuccess();
-  std::ostringstream os;  // AssertionResult's << would reset precision
-  os << std::setprecision(21) << "got " << got << ", want " << want << ", tol " << tol;
-  return testing::AssertionFailure() << os.str();
-}
-
-// The reference orientations give P and B0 to 12 decimals and L0 to 9 (L0
-// comes from rounding some 15000 radians to double); the tolerances are half
-// a unit of the last decimal given.
+// P and B0 are given to 12 decimals and L0 to 9 (L0 comes from rounding
+// some 15000 radians to double); the tolerances are half a unit of the last
+// decimal given.
 constexpr long double TwelveDecimals = 5e-13L;
 constexpr long double NineDecimals = 5e-10L;
 
@@ -31,12 +26,12 @@ struct AxisCase {
 
 // clang-format off
 constexpr AxisCase AxisCases[] = {
+  // The two reference instants with Eps = 0: the ecliptic term x vanishes
+  // and P is the equator term y alone (-0.031281998348 and 0.065235811980);
+  // B0 and L0 do not depend on Eps.  The second row also shows that DeltaPsi
+  // stays out of y, B0 and L0.  The instants themselves are checked to the
+  // last bit below.
   //                         T      L      Eps     DeltaPsi     P                B0               L0
-  {"AtEpochSunAtEquinox",    0.0L,  0.0L,  0.4L,    0.0L,      -0.431281998348L, -0.122628708293L, 1.420189910L},
-  {"PresentDay",             0.19L, 5.5L,  0.409L, -0.00008L,  -0.232761568378L, -0.108500967169L, 4.184412343L},
-  // With Eps = 0 the ecliptic term x vanishes and P is the equator term y
-  // alone (-0.031281998348 and 0.065235811980); B0 and L0 do not depend on
-  // Eps.  The second row also shows that DeltaPsi stays out of y, B0 and L0.
   {"AtEpochNoObliquity",     0.0L,  0.0L,  0.0L,    0.0L,      -0.031281998348L, -0.122628708293L, 1.420189910L},
   {"PresentDayNoObliquity",  0.19L, 5.5L,  0.0L,   -0.00008L,   0.065235811980L, -0.108500967169L, 4.184412343L},
 };
@@ -55,11 +50,13 @@ TEST_P(SolarAxisTest, MatchesReference) {
 INSTANTIATE_TEST_SUITE_P(Worked, SolarAxisTest, testing::ValuesIn(AxisCases),
                          [](const auto& i) { return std::string(i.param.label); });
 
-// The same two instants to the last bit: P, B0 and L0 from an independent
-// 300-bit evaluation of the steps, with every intermediate rounded to extended
-// or to double where the routine rounds it.  They agree with the decimals
-// above; bit for bit they also pin the inclination (B0) and the extended
-// difference eta - theta before its rounding (L0).
+// The two reference instants to the last bit: P, B0 and L0 from an
+// independent 300-bit evaluation of the steps, with every intermediate
+// rounded to extended or to double where the routine rounds it.  They agree
+// with the reference decimals (P, B0 -0.431281998348, -0.122628708293 and
+// -0.232761568378, -0.108500967169 to 12 decimals; L0 1.420189910 and
+// 4.184412343 to 9); bit for bit they also pin the inclination (B0) and the
+// extended difference eta - theta before its rounding (L0).
 struct ExactAxisCase {
   const char* label;
   long double T, L, Eps, DeltaPsi;

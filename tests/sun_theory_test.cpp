@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/test_support.h"
+
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
 #include <iomanip>
 #include <iterator>
+#include <limits>
 #include <sstream>
 #include <string>
 
@@ -15,18 +18,6 @@
 namespace {
 
 constexpr long double FullTwoPi = 6.283185307179586477L;
-
-testing::AssertionResult NearL(long double got, long double want, long double tol) {
-  if (std::fabs(got - want) <= tol) return testing::AssertionSuccess();
-  std::ostringstream os;  // AssertionResult's << would reset precision
-  os << std::setprecision(21) << "got " << got << ", want " << want << ", tol " << tol;
-  return testing::AssertionFailure() << os.str();
-}
-
-template <typename Case>
-std::string LabelOf(const testing::TestParamInfo<Case>& Info) {
-  return std::string(Info.param.label);
-}
 
 // ---------------------------------------------------------------------------
 // Worked values of the whole theory.
@@ -62,14 +53,63 @@ INSTANTIATE_TEST_SUITE_P(Worked, CoordinatesTest, testing::ValuesIn(CoordinateCa
                          LabelOf<CoordinateCase>);
 
 // ---------------------------------------------------------------------------
-// Range of L: [0, 2pi) for T >= 0; above -2pi before the epoch.  Far outside
-// any calendar the evaluation must still return (NaN acceptable once T^2
-// overflows).
+// The whole theory to the last bit, at instants where the power-of-T rows
+// count.  Expected values: an independent exact rational evaluation of every
+// step, rounded to extended after each operation, with each sine and cosine
+// taken as the correctly rounded extended value.  This pins the distance and
+// latitude rows and the rate 0.0000007 of R as well as the extended width of
+// the larger coefficients and constants.  (An evaluation in real arithmetic
+// at T = 0.19 exactly agrees within 3e-23 in B and 2e-20 in R.)
+
+// Units in the last place of want.
+long double UlpOf(long double want) {
+  const long double a = std::fabs(want);
+  return std::nextafter(a, std::numeric_limits<long double>::infinity()) - a;
+}
+
+struct RoundedCase {
+  const char* label;
+  long double T;
+  long double L, B, R;
+  int Ulps;  // allowed difference, in units in the last place
+};
+
+// clang-format off
+constexpr RoundedCase RoundedCases[] = {
+  {"Year2019",    0.19L,   4.896002583674727192970L,  4.917877721190899343278e-6L,
+                           0.9833082995328673628875L, 0},
+  {"Year1980",   -0.198L, -0.1026178651837681415966L, 6.682270598523287839956e-7L,
+                           0.9944762689717918631243L, 0},
+  // Three of the 25 sines and cosines at T = 1 are one unit off the correctly
+  // rounded value on this platform (x87 long double sinl, cosl); they move B
+  // by one unit.
+  {"Year2100",    1.0L,    4.906418401296685844176L,  6.314169184302789891380e-7L,
+                           0.9833506698243037764799L, 1},
+};
+// clang-format on
+
+class RoundedCoordinatesTest : public testing::TestWithParam<RoundedCase> {};
+TEST_P(RoundedCoordinatesTest, MatchesToTheLastBit) {
+  const RoundedCase& c = GetParam();
+  long double L = 0.0L, B = 0.0L, R = 0.0L;
+  SunEclipticCoordinates(c.T, L, B, R);
+  EXPECT_TRUE(NearL(L, c.L, c.Ulps * UlpOf(c.L))) << "L";
+  EXPECT_TRUE(NearL(B, c.B, c.Ulps * UlpOf(c.B))) << "B";
+  EXPECT_TRUE(NearL(R, c.R, c.Ulps * UlpOf(c.R))) << "R";
+}
+INSTANTIATE_TEST_SUITE_P(Rounded, RoundedCoordinatesTest, testing::ValuesIn(RoundedCases),
+                         LabelOf<RoundedCase>);
+
+// ---------------------------------------------------------------------------
+// Range of L: [0, 2pi) for T >= 0; above -2pi before the epoch, with B and
+// R finite.  Far outside any calendar the evaluation still returns: once T^2
+// overflows, the term (1.1*T + 6191.2)*T of the longitude is infinite, and
+// so is the sum whose fractional part gives L, which is then NaN.
 
 struct RangeCase {
   const char* label;
   long double T;
-  bool NaNAllowed;
+  bool SquareOverflows;
 };
 
 constexpr RangeCase RangeCases[] = {
@@ -94,7 +134,11 @@ TEST_P(LongitudeRangeTest, FromZeroBelowTwoPi) {
   const RangeCase& c = GetParam();
   long double L = -1.0L, B = 0.0L, R = 0.0L;
   SunEclipticCoordinates(c.T, L, B, R);
-  if (c.NaNAllowed && std::isnan(L)) return;
+  if (c.SquareOverflows) {
+    EXPECT_TRUE(std::isnan(L)) << static_cast<double>(L);
+    return;
+  }
+  EXPECT_TRUE(std::isfinite(B) && std::isfinite(R));
   EXPECT_GE(L, 0.0L);
   EXPECT_LT(L, FullTwoPi);
 }
@@ -115,7 +159,11 @@ TEST_P(NegativeLongitudeRangeTest, WithinOneRevolutionOfZero) {
   const RangeCase& c = GetParam();
   long double L = 0.0L, B = 0.0L, R = 0.0L;
   SunEclipticCoordinates(c.T, L, B, R);
-  if (c.NaNAllowed && std::isnan(L)) return;
+  if (c.SquareOverflows) {
+    EXPECT_TRUE(std::isnan(L)) << static_cast<double>(L);
+    return;
+  }
+  EXPECT_TRUE(std::isfinite(B) && std::isfinite(R));
   EXPECT_GT(L, -FullTwoPi);
   EXPECT_LT(L, FullTwoPi);
 }
@@ -147,41 +195,40 @@ struct MeanArgumentCase {
   long double want;
 };
 
-// Expected values: decimal hand calculation to 20 digits of
-// 6.283185307 * Frac(b*T + a).  Tolerance 1e-15 rad: the extended product
-// b*T (|b*T| up to 266) is off the decimal one by up to about 3e-17, times
-// 2pi; a wrong a, b or 2pi, or a floor in place of the truncation, is off by
-// far more.
-constexpr long double MeanArgumentTol = 1.0e-15L;
+// Expected values: exact rational evaluation of 6.283185307 * Frac(b*T + a)
+// with b*T, the sum and the product each rounded to extended, as the
+// routine rounds them; the truncation and the fraction are exact.  Every
+// step is rational, so the values must be met to the last bit.
 constexpr MeanArgumentCase MeanArgumentCases[] = {
-  {"VenusEpoch", 0.0L, &SunTheoryState::VenusAnomaly, 0.8716700675512942L},
-  {"EarthEpoch", 0.0L, &SunTheoryState::EarthAnomaly, 6.2399984611108662L},
-  {"MarsEpoch", 0.0L, &SunTheoryState::MarsAnomaly, 0.3413340418027750L},
-  {"JupiterEpoch", 0.0L, &SunTheoryState::JupiterAnomaly, 0.3466747493137250L},
-  {"SaturnEpoch", 0.0L, &SunTheoryState::SaturnAnomaly, 5.5395703259165500L},
-  {"ElongationEpoch", 0.0L, &SunTheoryState::MoonElongation, 5.1987075230118L},
-  {"MoonAnomalyEpoch", 0.0L, &SunTheoryState::MoonAnomaly, 2.3555661715943L},
-  {"LatitudeArgumentEpoch", 0.0L, &SunTheoryState::MoonLatitudeArgument, 1.6279733130437L},
-  {"VenusBefore", -0.198L, &SunTheoryState::VenusAnomaly, -0.2883388709591718762L},
-  {"EarthBefore", -0.198L, &SunTheoryState::EarthAnomaly, -5.0664512424937350744L},
-  {"MarsBefore", -0.198L, &SunTheoryState::MarsAnomaly, -2.9698251603381068008L},
-  {"JupiterBefore", -0.198L, &SunTheoryState::JupiterAnomaly, -3.8569059411998491992L},
+  {"VenusEpoch", 0.0L, &SunTheoryState::VenusAnomaly, 0.8716700675512941999794L},
+  {"EarthEpoch", 0.0L, &SunTheoryState::EarthAnomaly, 6.239998461110866199639L},
+  {"MarsEpoch", 0.0L, &SunTheoryState::MarsAnomaly, 0.3413340418027749999914L},
+  {"JupiterEpoch", 0.0L, &SunTheoryState::JupiterAnomaly, 0.3466747493137250000052L},
+  {"SaturnEpoch", 0.0L, &SunTheoryState::SaturnAnomaly, 5.539570325916549999902L},
+  {"ElongationEpoch", 0.0L, &SunTheoryState::MoonElongation, 5.198707523011799999831L},
+  {"MoonAnomalyEpoch", 0.0L, &SunTheoryState::MoonAnomaly, 2.355566171594299999933L},
+  {"LatitudeArgumentEpoch", 0.0L, &SunTheoryState::MoonLatitudeArgument,
+   1.627973313043699999888L},
+  {"VenusBefore", -0.198L, &SunTheoryState::VenusAnomaly, -0.2883388709591718767353L},
+  {"EarthBefore", -0.198L, &SunTheoryState::EarthAnomaly, -5.066451242493735081674L},
+  {"MarsBefore", -0.198L, &SunTheoryState::MarsAnomaly, -2.969825160338106800504L},
+  {"JupiterBefore", -0.198L, &SunTheoryState::JupiterAnomaly, -3.856905941199849198811L},
   // b*T + a is still positive here: 0.2096633044 revolution.
-  {"SaturnBefore", -0.198L, &SunTheoryState::SaturnAnomaly, 1.3173533936231484508L},
-  {"ElongationBefore", -0.198L, &SunTheoryState::MoonElongation, -0.4367680867937366L},
-  {"MoonAnomalyBefore", -0.198L, &SunTheoryState::MoonAnomaly, -0.5307733354458864L},
+  {"SaturnBefore", -0.198L, &SunTheoryState::SaturnAnomaly, 1.317353393623148450492L},
+  {"ElongationBefore", -0.198L, &SunTheoryState::MoonElongation, -0.4367680867937366036931L},
+  {"MoonAnomalyBefore", -0.198L, &SunTheoryState::MoonAnomaly, -0.5307733354458864018254L},
   {"LatitudeArgumentBefore", -0.198L, &SunTheoryState::MoonLatitudeArgument,
-   -3.1541866701293508L},
+   -3.154186670129350908518L},
 };
 
 class MeanArgumentTest : public testing::TestWithParam<MeanArgumentCase> {};
-TEST_P(MeanArgumentTest, MatchesDecimalValue) {
+TEST_P(MeanArgumentTest, MatchesRoundedEvaluation) {
   const MeanArgumentCase& c = GetParam();
   SunTheoryState State{};
   BeginSunTheory(c.T, State);
-  EXPECT_TRUE(NearL(State.*c.Field, c.want, MeanArgumentTol));
+  EXPECT_TRUE(NearL(State.*c.Field, c.want, 0.0L));
 }
-INSTANTIATE_TEST_SUITE_P(Decimal, MeanArgumentTest, testing::ValuesIn(MeanArgumentCases),
+INSTANTIATE_TEST_SUITE_P(Rounded, MeanArgumentTest, testing::ValuesIn(MeanArgumentCases),
                          LabelOf<MeanArgumentCase>);
 
 // ---------------------------------------------------------------------------

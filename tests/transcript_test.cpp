@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/test_support.h"
+
 #include "ephemeris/solar_axis.h"
 
 namespace {
@@ -239,13 +241,6 @@ bool IsAngleField(std::string_view F) {
   for (std::size_t K = I; K < F.size(); ++K)
     if (K != Point && (F[K] < '0' || F[K] > '9')) return false;
   return true;
-}
-
-testing::AssertionResult NearL(long double got, long double want, long double tol) {
-  if (std::fabs(got - want) <= tol) return testing::AssertionSuccess();
-  std::ostringstream os;
-  os << std::setprecision(21) << "got " << got << ", want " << want << ", tol " << tol;
-  return testing::AssertionFailure() << os.str();
 }
 
 void ExpectTranscript(const std::string& Out, const Transcript& Want) {
