@@ -3,7 +3,9 @@
     python3 bench/ratios.py WORK TABLE_LINES SESSION_LINES
 
 WORK holds micro.json (Google Benchmark, with median aggregates) and
-short.json and table.json (bench/repeat_runs.c).  Every figure is a median
+short.json and table.json (bench/repeat_runs.c).  The time of one
+PositionAngleAt in the end-to-end ratios is that of bench/million_angles.cpp,
+run in turn with the table; the micro benchmark's time is shown beside it.  Every figure is a median
 over the repetitions, as wall-clock time and as CPU time.
 """
 import json
@@ -30,14 +32,22 @@ def row(kind):
     return (runs["table"][kind] - runs["session"][kind]) / rows
 
 
+# One PositionAngleAt in the program of a million of them, its start taken
+# off as that of the minimal C program.
+def angle(kind):
+    return (runs["million_angles"][kind] - runs["startup_floor"][kind]) / 1e6
+
+
 def ratios(kind):
     pa = micro["PositionAngleAt"][kind]
     return {
         "pa": pa / micro["PositionAngleFloor"][kind],
-        "row": row(kind) / pa,
+        "row": row(kind) / angle(kind),
+        "row_micro": row(kind) / pa,
         "startup": runs["startup"][kind] / runs["startup_floor"][kind],
         "session": runs["session"][kind] / runs["session_floor"][kind],
-        "table": runs["table"][kind] / (1e6 * pa + runs["table_cat"][kind]),
+        "table": runs["table"][kind] / (runs["million_angles"][kind] + runs["table_cat"][kind]),
+        "table_micro": runs["table"][kind] / (1e6 * pa + runs["table_cat"][kind]),
     }
 
 
@@ -68,6 +78,8 @@ for name, r in runs.items():
     print(f"  {name:34s}{ms(r['wall'])} {ms(r['cpu'])} {r['peak_kib']:9.0f} KiB")
 print(f"  {'one table row':34s}{us(row('wall'))} {us(row('cpu'))}"
       f"   (table - session) / {rows} rows")
+print(f"  {'one angle of million_angles':34s}{us(angle('wall'))} {us(angle('cpu'))}"
+      f"   (million_angles - startup_floor) / 10^6")
 print()
 print(f"Ratios {'wall':>51s} {'CPU':>8s}   target")
 
@@ -83,9 +95,11 @@ def show(label, key, target=None):
 
 show("PositionAngleAt / its floor", "pa", 1.25)
 show("one table row / one PositionAngleAt", "row", 1.5)
+show("  the same, PositionAngleAt of the micro benchmark", "row_micro", 1.5)
 show("start-up / minimal C program", "startup", 2.0)
 show("default session / minimal C program", "session")
 show("million-row table / (10^6 PositionAngleAt + cat)", "table")
+show("  the same, PositionAngleAt of the micro benchmark", "table_micro")
 
 # Peak memory: "the same" when the table's median peak lies within the spread
 # of the default session's own peaks (at least one 4 KiB page either way).

@@ -13,7 +13,9 @@
 #   (a) one default session of 19 rows, against a minimal C program that
 #       writes the same bytes;
 #   (b) a table of a million rows (the time -1000000:00:00), against 10^6
-#       PositionAngleAt timings plus `cat` of the same output;
+#       PositionAngleAt calls (bench/million_angles.cpp, run in turn with
+#       the table; also 10^6 times the micro benchmark's time) plus `cat` of
+#       the same output;
 #   (c) start-up to the first prompt and exit at the end of input, against a
 #       minimal C program that writes the same bytes.
 # Peak memory (the kernel's maximum resident set of each run) of (b) against
@@ -122,6 +124,7 @@ echo "end to end: sessions and start-up, $short_runs runs each"
 echo "end to end: million-row table, $table_runs runs each"
 "$work/repeat_runs" "$table_runs" 1 \
   table "$work/table.in" "$bin" \
+  million_angles "$work/startup.in" "$PWD/build/sunpole_million_angles" \
   table_cat "$work/table.out" "$(command -v cat)" >"$work/table.json"
 
 # --- results ------------------------------------------------------------------
