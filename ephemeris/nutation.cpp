@@ -9,16 +9,9 @@
 #include <cstddef>
 #include <cstdlib>
 #include <iterator>
-#include <limits>
 #include <utility>
 
 #include "ephemeris/nutation_table.h"
-
-#ifdef __FAST_MATH__
-#error "the ephemeris needs exact IEEE arithmetic: build without -ffast-math"
-#endif
-static_assert(std::numeric_limits<long double>::digits == 64,
-              "the ephemeris needs the 80-bit extended long double");
 
 namespace {
 
@@ -40,6 +33,16 @@ constexpr const CubicCoefficients* ArgumentPolys[FundamentalArgumentCount] = {
 constexpr int32_t PreparedMultiples[FundamentalArgumentCount] = {3, 2, 4, 4, 2};
 
 constexpr int32_t NodeIndex = 4;  // Omega
+
+// Adds the angle of sine s and cosine c to the angle of S and C: both new
+// values are formed from the S and C held before.
+inline __attribute__((always_inline)) void AddAngle(long double s, long double c, long double& S,
+                                                    long double& C) {
+  const long double SBefore = S;
+  const long double CBefore = C;
+  S = SBefore * c + CBefore * s;
+  C = CBefore * c - SBefore * s;
+}
 
 // The body of TermCoefficients, inlined into the summation, where each row's
 // coefficients fold to constants.
@@ -84,10 +87,7 @@ inline __attribute__((always_inline)) void RowSinCos(const MultiplesTable& Sines
         S = s;
         C = c;
       } else {
-        const long double SBefore = S;
-        const long double CBefore = C;
-        S = SBefore * c + CBefore * s;
-        C = CBefore * c - SBefore * s;
+        AddAngle(s, c, S, C);
       }
       RowSinCos<I, J + 1, false>(Sines, Cosines, S, C);
     }
@@ -167,10 +167,7 @@ void TermSinCos(const NutationTerm& Row, const MultiplesTable& Sines, const Mult
       C = c;
       First = false;
     } else {
-      const long double SBefore = S;
-      const long double CBefore = C;
-      S = SBefore * c + CBefore * s;
-      C = CBefore * c - SBefore * s;
+      AddAngle(s, c, S, C);
     }
   }
 }

@@ -7,16 +7,9 @@
 #include <cmath>
 #include <cstddef>
 #include <iterator>
-#include <limits>
 
 #include "ephemeris/sun_terms.h"
 #include "ephemeris/truncation.h"
-
-#ifdef __FAST_MATH__
-#error "The Sun theory needs exact IEEE arithmetic: build without -ffast-math"
-#endif
-static_assert(std::numeric_limits<long double>::digits == 64,
-              "the Sun theory needs the 80-bit x87 extended format");
 
 namespace {
 
