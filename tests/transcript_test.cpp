@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +31,7 @@
 
 #include "tests/test_support.h"
 
+#include "ephemeris/julian_date.h"
 #include "ephemeris/solar_axis.h"
 
 namespace {
@@ -39,7 +41,19 @@ using namespace std::literals;
 // ---------------------------------------------------------------- running
 
 enum class InputKind { Typed, Closed, Directory };
-enum class OutputKind { Captured, DevFull, ClosedEarly };
+enum class OutputKind { Captured, DevFull, Closed, ClosedAfter };
+
+// How standard output is given to the program.  With ClosedAfter the test
+// reads CloseAfter bytes of it and then closes the pipe, so the program's
+// next write finds no reader.  Until then, line K of the input is typed only
+// once TypeAt[K] bytes of output have been read (a line without an entry
+// waits for the close), so a prompt can be cut at a chosen byte before the
+// answer to it is typed.
+struct OutputPlan {
+  OutputKind Kind = OutputKind::Captured;
+  std::size_t CloseAfter = 0;
+  std::vector<std::size_t> TypeAt;
+};
 
 struct RunResult {
   std::string Out, Err;
@@ -52,13 +66,23 @@ void CloseFd(int& Fd) {
   Fd = -1;
 }
 
+// Input bytes that may be typed once Read bytes of output have been read.
+std::size_t TypeableBytes(std::string_view Input, const OutputPlan& Plan, std::size_t Read,
+                          bool OutputClosed) {
+  if (Plan.Kind != OutputKind::ClosedAfter || OutputClosed) return Input.size();
+  std::size_t End = 0;
+  for (std::size_t K = 0; K < Plan.TypeAt.size() && Plan.TypeAt[K] <= Read; ++K) {
+    const std::size_t LineEnd = Input.find('\n', End);
+    End = LineEnd == std::string_view::npos ? Input.size() : LineEnd + 1;
+  }
+  return End;
+}
+
 // Runs the program with Input on standard input (InputKind::Typed) and
-// collects its output.  With OutputKind::ClosedEarly the test reads the first
-// bytes of standard output, closes it, and only then types the input, so the
-// program's next write finds the pipe closed.  The program starts with the
-// default action for SIGPIPE, whatever this process does with it.
+// collects its output.  The program starts with the default action for
+// SIGPIPE, whatever this process does with it.
 RunResult RunSunpole(std::string_view Input, InputKind In = InputKind::Typed,
-                     OutputKind Out = OutputKind::Captured) {
+                     const OutputPlan& Plan = {}) {
   signal(SIGPIPE, SIG_IGN);  // this process writes to the program's input
   RunResult R;
   int InPipe[2], OutPipe[2], ErrPipe[2];
@@ -72,8 +96,10 @@ RunResult RunSunpole(std::string_view Input, InputKind In = InputKind::Typed,
   posix_spawn_file_actions_adddup2(&Actions, InPipe[0], 0);
   if (In == InputKind::Closed) posix_spawn_file_actions_addclose(&Actions, 0);
   if (In == InputKind::Directory) posix_spawn_file_actions_addopen(&Actions, 0, "/", O_RDONLY, 0);
-  if (Out == OutputKind::DevFull)
+  if (Plan.Kind == OutputKind::DevFull)
     posix_spawn_file_actions_addopen(&Actions, 1, "/dev/full", O_WRONLY, 0);
+  else if (Plan.Kind == OutputKind::Closed)
+    posix_spawn_file_actions_addclose(&Actions, 1);
   else
     posix_spawn_file_actions_adddup2(&Actions, OutPipe[1], 1);
   posix_spawn_file_actions_adddup2(&Actions, ErrPipe[1], 2);
@@ -104,16 +130,21 @@ RunResult RunSunpole(std::string_view Input, InputKind In = InputKind::Typed,
   }
   if (In != InputKind::Typed) CloseFd(InW);
 
+  const bool Cuts = Plan.Kind == OutputKind::ClosedAfter;
   std::size_t Typed = 0;
-  bool OutputClosed = false;  // ClosedEarly: after the first bytes
+  bool OutputClosed = false;  // ClosedAfter: once CloseAfter bytes are read
+  if (Cuts && Plan.CloseAfter == 0) {
+    CloseFd(OutR);
+    OutputClosed = true;
+  }
   while (OutR >= 0 || ErrR >= 0) {
     pollfd Fds[3];
     int N = 0;
-    const bool MayType = Out != OutputKind::ClosedEarly || OutputClosed;
-    if (InW >= 0 && MayType) {
+    const std::size_t Typeable = TypeableBytes(Input, Plan, R.Out.size(), OutputClosed);
+    if (InW >= 0) {
       if (Typed == Input.size()) {
         CloseFd(InW);
-      } else {
+      } else if (Typed < Typeable) {
         Fds[N++] = {InW, POLLOUT, 0};
       }
     }
@@ -127,17 +158,18 @@ RunResult RunSunpole(std::string_view Input, InputKind In = InputKind::Typed,
     for (int I = 0; I < N; ++I) {
       if (Fds[I].revents == 0) continue;
       if (Fds[I].fd == InW) {
-        const ssize_t W = write(InW, Input.data() + Typed, Input.size() - Typed);
+        const ssize_t W = write(InW, Input.data() + Typed, Typeable - Typed);
         if (W > 0) Typed += static_cast<std::size_t>(W);
         else CloseFd(InW);  // the program has closed its input
         continue;
       }
       const bool IsOut = Fds[I].fd == OutR;
       char Buffer[65536];
-      const std::size_t Want = IsOut && Out == OutputKind::ClosedEarly ? 16 : sizeof Buffer;
+      std::size_t Want = sizeof Buffer;
+      if (IsOut && Cuts) Want = std::min(Want, Plan.CloseAfter - R.Out.size());
       const ssize_t Got = read(Fds[I].fd, Buffer, Want);
       if (Got > 0) (IsOut ? R.Out : R.Err).append(Buffer, static_cast<std::size_t>(Got));
-      if (Got <= 0 || (IsOut && Out == OutputKind::ClosedEarly)) {
+      if (Got <= 0 || (IsOut && Cuts && R.Out.size() == Plan.CloseAfter)) {
         CloseFd(IsOut ? OutR : ErrR);
         if (IsOut) OutputClosed = true;
       }
@@ -228,6 +260,20 @@ void AddTable(Transcript& T, long double Date, const std::vector<Row>& Rows) {
       T.Text += std::string(12, Unknown);
     }
     T.Text += "\xF8\r\n";
+  }
+}
+
+// A table of whole-hour rows of Date, each angle checked against the one at
+// the Julian Date formed from Date and the row's loop value, the clock value
+// plus one.  For dates far from the present the model's angle changes so
+// fast with the instant that only the program's own instant will do.
+void AddRowsOf(Transcript& T, CalendarDate Date, const std::vector<long double>& Clocks) {
+  T.Text += TableHeading;
+  for (const long double Clock : Clocks) {
+    T.Text += TimeField(static_cast<double>(Clock)) + ": ";
+    const long double P = PositionAngleAt(JulianDateOf(Date, Clock + 1.0L));
+    T.Angles.push_back({T.Text.size(), P / 3.1415926535897932L * 180.0L});
+    T.Text += std::string(12, Unknown) + "\xF8\r\n";
   }
 }
 
@@ -378,6 +424,46 @@ std::vector<SessionCase> SessionCases() {
     Cases.push_back(std::move(C));
   }
 
+  {
+    // A 10 MB time line: 10:30 and ten million zeros of seconds.
+    Cases.push_back(OneCycle("TenMegabyteTimeLine",
+                             "\n\n\n10:30:" + std::string(10'000'000, '0') + "\nn\n",
+                             HalfPastTen()));
+    // A 10 MB day line, out of range: rejected, and offered whole as the
+    // next default.
+    const std::string Long(10'000'000, '1');
+    SessionCase C{"TenMegabyteRejectedDay", Long + "\n3\n\n\n18:00:00\nn\n", {}};
+    AddText(C.want, Opening + Heading + Prompt(DayPrompt, "3") + std::string(Bell) +
+                        Prompt(DayPrompt, Long) + Prompt(MonthPrompt, "2") +
+                        Prompt(YearPrompt, "2019") + Prompt(TimePrompt, "00:00:00"));
+    AddTable(C.want, February3, {{" 18.00", 18.0L, "-13.14039344"}});
+    AddText(C.want, CycleTail('y'));
+    Cases.push_back(std::move(C));
+  }
+  {
+    // The extreme 32-bit values in each date field give a normal table.
+    struct Extreme {
+      const char* label;
+      const char* typed;  // day, month and year lines
+      CalendarDate date;
+    };
+    const Extreme Extremes[] = {
+        {"LargestDay", "2147483647\n2\n2019\n", {2147483647, 2, 2019}},
+        {"SmallestDay", "-2147483648\n2\n2019\n", {INT32_MIN, 2, 2019}},
+        {"LargestMonth", "3\n2147483647\n2019\n", {3, 2147483647, 2019}},
+        {"SmallestMonth", "3\n$80000000\n2019\n", {3, INT32_MIN, 2019}},
+        {"LargestYear", "3\n2\n$7FFFFFFF\n", {3, 2, 2147483647}},
+        {"SmallestYear", "3\n2\n-2147483648\n", {3, 2, INT32_MIN}},
+    };
+    for (const Extreme& E : Extremes) {
+      SessionCase C{E.label, std::string(E.typed) + "17:00:00\nn\n", {}};
+      AddText(C.want, Opening + CycleHead("00:00:00"));
+      AddRowsOf(C.want, E.date, {17.0L, 18.0L});
+      AddText(C.want, CycleTail('y'));
+      Cases.push_back(std::move(C));
+    }
+  }
+
   // End of input at a prompt ends the prompt's line and the program.
   const auto EndsAt = [](std::string Label, std::string Input, std::string Want) {
     return SessionCase{std::move(Label), std::move(Input), Transcript{Opening + Want + "\r\n", {}}};
@@ -427,8 +513,8 @@ struct FailureCase {
 const FailureCase FailureCases[] = {
     {"OutputFull", InputKind::Typed, OutputKind::DevFull,
      "sunpole: cannot write to standard output: No space left on device\r\n", false},
-    {"OutputClosedEarly", InputKind::Typed, OutputKind::ClosedEarly,
-     "sunpole: cannot write to standard output: Broken pipe\r\n", false},
+    {"OutputClosed", InputKind::Typed, OutputKind::Closed,
+     "sunpole: cannot write to standard output: Bad file descriptor\r\n", true},
     {"InputClosed", InputKind::Closed, OutputKind::Captured,
      "sunpole: cannot read standard input: Bad file descriptor\r\n", true},
     {"InputIsDirectory", InputKind::Directory, OutputKind::Captured,
@@ -439,17 +525,88 @@ class FailureTest : public testing::TestWithParam<FailureCase> {};
 
 TEST_P(FailureTest, ExitsWithOneAndOneErrorLine) {
   const FailureCase& c = GetParam();
-  const RunResult r = RunSunpole("\n\n\n\nn\n", c.in, c.out);
+  const RunResult r = RunSunpole("\n\n\n\nn\n", c.in, {c.out, 0, {}});
   EXPECT_TRUE(r.Exited) << "ended by signal " << -r.ExitCode;
   EXPECT_EQ(r.ExitCode, 1);
   EXPECT_EQ(r.Err, c.wantErr);
-  // The first prompt was shown before the read failed.
+  // The first prompt was shown before the read failed; a closed output
+  // shows nothing.
   if (c.checkOut) {
-    EXPECT_EQ(r.Out, Opening + Heading + Prompt(DayPrompt, "3"));
+    EXPECT_EQ(r.Out, c.out == OutputKind::Closed ? "" : Opening + Heading + Prompt(DayPrompt, "3"));
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Console, FailureTest, testing::ValuesIn(FailureCases),
                          [](const auto& i) { return std::string(i.param.label); });
+
+// The output of a default session is read up to a byte and the pipe is then
+// closed.  The program's next write fails: it ends with exit code 1 and one
+// error line, and what was read is the session's output up to that byte.
+class ClosedPipeTest : public testing::Test {
+ protected:
+  static constexpr std::string_view Input = "\n\n\n\nn\n";
+
+  static void SetUpTestSuite() {
+    Transcript Want;
+    AddText(Want, Opening + CycleHead("00:00:00"));
+    AddTable(Want, February3, WholeHours(0));
+    AddText(Want, CycleTail('y'));
+    const RunResult R = RunSunpole(Input);
+    ExpectTranscript(R.Out, Want);
+    ASSERT_EQ(R.ExitCode, 0);
+    Whole = new std::string(R.Out);
+    // Where each prompt ends: the answer to it is typed after that byte.
+    const std::string Day = Opening + Heading + Prompt(DayPrompt, "3");
+    const std::string Month = Day + Prompt(MonthPrompt, "2");
+    const std::string Year = Month + Prompt(YearPrompt, "2019");
+    const std::string Time = Year + Prompt(TimePrompt, "00:00:00");
+    const std::size_t Answer = Whole->size() - 2;  // before the last empty line
+    PromptEnds = new std::vector<std::size_t>{Day.size(), Month.size(), Year.size(), Time.size(),
+                                              Answer};
+    const std::string Tail = CycleTail('y');
+    ASSERT_EQ(Whole->substr(0, Time.size()), Time);
+    ASSERT_EQ(Whole->substr(Whole->size() - Tail.size()), Tail);
+  }
+  static void TearDownTestSuite() {
+    delete Whole;
+    delete PromptEnds;
+  }
+
+  static std::string* Whole;
+  static std::vector<std::size_t>* PromptEnds;
+};
+
+std::string* ClosedPipeTest::Whole = nullptr;
+std::vector<std::size_t>* ClosedPipeTest::PromptEnds = nullptr;
+
+TEST_F(ClosedPipeTest, EndsWithOneAndTheOutputUpToTheCut) {
+  const std::vector<std::size_t>& Ends = *PromptEnds;
+  const std::size_t TableStart = Ends[3] + TableHeading.size();
+  constexpr std::size_t RowBytes = 6 + 2 + 12 + 1 + 2;  // time, ": ", angle, degree, CR LF
+  struct Cut {
+    const char* label;
+    std::size_t at;
+  };
+  const Cut Cuts[] = {
+      {"NothingRead", 0},
+      {"InTheBanner", 30},
+      {"InsideTheDayPrompt", Ends[0] - 3},
+      {"AfterTheDayPrompt", Ends[0]},
+      {"InsideTheMonthPrompt", Ends[1] - 1},
+      {"InsideTheTimePrompt", Ends[3] - 5},
+      {"InsideTheTable", TableStart + 5 * RowBytes + 10},
+      {"InsideTheAnswerPrompt", Ends[4] - 4},
+      {"BeforeTheLastLineEnd", Ends[4]},
+  };
+  for (const Cut& C : Cuts) {
+    SCOPED_TRACE(C.label);
+    const RunResult R = RunSunpole(Input, InputKind::Typed,
+                                   {OutputKind::ClosedAfter, C.at, Ends});
+    EXPECT_TRUE(R.Exited) << "ended by signal " << -R.ExitCode;
+    EXPECT_EQ(R.ExitCode, 1);
+    EXPECT_EQ(R.Err, "sunpole: cannot write to standard output: Broken pipe\r\n");
+    EXPECT_EQ(R.Out, Whole->substr(0, C.at));
+  }
+}
 
 }  // namespace

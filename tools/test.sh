@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test.
+# Builds everything and runs every test: first the normal optimised build,
+# then the same sources and tests built with AddressSanitizer and
+# UndefinedBehaviorSanitizer, where any memory error or undefined operation
+# fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
-cmake --preset default
-cmake --build --preset default -j "$(nproc)"
-ctest --preset default -j "$(nproc)"
+for preset in default sanitize; do
+  echo "== $preset build"
+  cmake --preset "$preset"
+  cmake --build --preset "$preset" -j "$(nproc)"
+  ctest --preset "$preset" -j "$(nproc)"
+done
