@@ -44,6 +44,98 @@ inline __attribute__((always_inline)) void AddAngle(long double s, long double c
   C = CBefore * c - SBefore * s;
 }
 
+// The composition of one row for the expanded summation below, on the x87
+// stack.  Left to itself the compiler shares the widened multiples and the
+// partial products between rows and keeps them in 80-bit spill slots: the
+// summation then spent more time storing and reloading them than on its
+// arithmetic.  Here each step reads its two doubles straight from the
+// multiples tables (a double widens exactly, so multiplying by the double in
+// memory is multiplying by its extended value) and leaves nothing behind but
+// the new S and C.  Every operation is the one of AddAngle, with the same
+// operands in the same order; only the register traffic differs.  The steps
+// are volatile so that the compiler neither merges nor reorders them.
+#if defined(__x86_64__) || defined(__i386__)
+
+// S = s, C = c for the first non-zero multiplier; s is negated when the
+// multiplier is.
+template <bool Negative>
+inline __attribute__((always_inline)) void StartAngle(const double& s, const double& c,
+                                                      long double& S, long double& C) {
+  if constexpr (Negative) {
+    asm volatile("fldl %[c]\n\tfldl %[s]\n\tfchs" : "=t"(S), "=u"(C) : [s] "m"(s), [c] "m"(c));
+  } else {
+    asm volatile("fldl %[c]\n\tfldl %[s]" : "=t"(S), "=u"(C) : [s] "m"(s), [c] "m"(c));
+  }
+}
+
+// AddAngle with the sine s (negated when Negative) and the cosine c read
+// from memory.  Stack on entry S, C; three more registers are used.
+template <bool Negative>
+inline __attribute__((always_inline)) void AddAngleFrom(const double& s, const double& c,
+                                                        long double& S, long double& C) {
+  if constexpr (Negative) {
+    asm volatile(
+        "fld %%st(0)\n\t"    // S, S, C
+        "fmull %[c]\n\t"     // S*c, S, C
+        "fldl %[s]\n\t"
+        "fchs\n\t"           // -s, S*c, S, C
+        "fmul %%st(3)\n\t"   // C*(-s), S*c, S, C
+        "faddp\n\t"          // S*c + C*(-s) = S', S, C
+        "fld %%st(2)\n\t"
+        "fmull %[c]\n\t"     // C*c, S', S, C
+        "fldl %[s]\n\t"
+        "fchs\n\t"           // -s, C*c, S', S, C
+        "fmul %%st(3)\n\t"   // S*(-s), C*c, S', S, C
+        "fsubrp\n\t"         // C*c - S*(-s) = C', S', S, C
+        "fstp %%st(3)\n\t"   // S', S, C'
+        "fstp %%st(1)"       // S', C'
+        : "=t"(S), "=u"(C)
+        : "0"(S), "1"(C), [s] "m"(s), [c] "m"(c)
+        : "st(5)", "st(6)", "st(7)");
+  } else {
+    asm volatile(
+        "fld %%st(0)\n\t"
+        "fmull %[c]\n\t"     // S*c, S, C
+        "fld %%st(2)\n\t"
+        "fmull %[s]\n\t"     // C*s, S*c, S, C
+        "faddp\n\t"          // S*c + C*s = S', S, C
+        "fld %%st(2)\n\t"
+        "fmull %[c]\n\t"     // C*c, S', S, C
+        "fld %%st(2)\n\t"
+        "fmull %[s]\n\t"     // S*s, C*c, S', S, C
+        "fsubrp\n\t"         // C*c - S*s = C', S', S, C
+        "fstp %%st(3)\n\t"   // S', S, C'
+        "fstp %%st(1)"       // S', C'
+        : "=t"(S), "=u"(C)
+        : "0"(S), "1"(C), [s] "m"(s), [c] "m"(c)
+        : "st(5)", "st(6)", "st(7)");
+  }
+}
+
+// Ties the two sums to this point of the sequence of steps: the additions
+// of a row are made before the next row is composed, so that no composed
+// sine and cosine wait in memory.
+inline __attribute__((always_inline)) void KeepInOrder(long double& PsiSum, long double& EpsSum) {
+  asm volatile("" : "+t"(PsiSum), "+u"(EpsSum));
+}
+
+#else
+
+inline void KeepInOrder(long double&, long double&) {}
+
+template <bool Negative>
+inline void StartAngle(const double& s, const double& c, long double& S, long double& C) {
+  S = Negative ? -static_cast<long double>(s) : static_cast<long double>(s);
+  C = c;
+}
+
+template <bool Negative>
+inline void AddAngleFrom(const double& s, const double& c, long double& S, long double& C) {
+  AddAngle(Negative ? -static_cast<long double>(s) : static_cast<long double>(s), c, S, C);
+}
+
+#endif
+
 // The body of TermCoefficients, inlined into the summation, where each row's
 // coefficients fold to constants.
 inline __attribute__((always_inline)) void ComposeTermCoefficients(const NutationTerm& Row,
@@ -80,14 +172,10 @@ inline __attribute__((always_inline)) void RowSinCos(const MultiplesTable& Sines
     } else {
       constexpr int32_t k = m < 0 ? -m : m;
       static_assert(k <= MaxMultiple);
-      long double s = Sines[J][k - 1];
-      if constexpr (m < 0) s = -s;
-      const long double c = Cosines[J][k - 1];
       if constexpr (First) {
-        S = s;
-        C = c;
+        StartAngle<(m < 0)>(Sines[J][k - 1], Cosines[J][k - 1], S, C);
       } else {
-        AddAngle(s, c, S, C);
+        AddAngleFrom<(m < 0)>(Sines[J][k - 1], Cosines[J][k - 1], S, C);
       }
       RowSinCos<I, J + 1, false>(Sines, Cosines, S, C);
     }
@@ -105,6 +193,7 @@ inline __attribute__((always_inline)) void AddRow(const MultiplesTable& Sines,
   ComposeTermCoefficients(NutationTable[I], T, PsiCoef, EpsCoef);
   PsiSum = PsiSum + PsiCoef * S;
   EpsSum = EpsSum + EpsCoef * C;
+  KeepInOrder(PsiSum, EpsSum);
 }
 
 // Adds the rows of NutationTable in order, expanded at compile time: the
