@@ -5,6 +5,7 @@
 
 #include "ephemeris/nutation.h"
 
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
@@ -152,6 +153,85 @@ inline __attribute__((always_inline)) void ComposeTermCoefficients(const Nutatio
   }
 }
 
+// The constant parts Row.PsiCoef * CoefficientUnit and Row.EpsCoef *
+// CoefficientUnit of every row, each as two doubles: Hi the extended value
+// rounded to double and Lo the rest, which has at most 11 significant bits
+// and so is a double exactly.  Hi + Lo, added in extended, is the extended
+// value again, bit for bit; two double loads and an addition cost less than
+// the load of an 80-bit constant that the compiler makes of the product.
+struct SplitConstant {
+  double Hi, Lo;
+};
+
+constexpr SplitConstant SplitOf(long double x) {
+  const double Hi = static_cast<double>(x);
+  return {Hi, static_cast<double>(x - static_cast<long double>(Hi))};
+}
+
+struct RowConstants {
+  SplitConstant Psi, Eps;
+};
+
+template <std::size_t... I>
+constexpr std::array<RowConstants, sizeof...(I)> SplitRowConstants(std::index_sequence<I...>) {
+  return {{{SplitOf(NutationTable[I].PsiCoef * CoefficientUnit),
+            SplitOf(NutationTable[I].EpsCoef * CoefficientUnit)}...}};
+}
+
+inline constexpr std::array<RowConstants, std::size(NutationTable)> NutationConstants =
+    SplitRowConstants(std::make_index_sequence<std::size(NutationTable)>());
+
+// True when Hi + Lo gives back x: no row has a coefficient whose product is
+// -0, the one value the sum would not give back.
+template <std::size_t... I>
+constexpr bool SplitsExactly(std::index_sequence<I...>) {
+  return ((static_cast<long double>(NutationConstants[I].Psi.Hi) +
+               static_cast<long double>(NutationConstants[I].Psi.Lo) ==
+           NutationTable[I].PsiCoef * CoefficientUnit) && ...) &&
+         ((static_cast<long double>(NutationConstants[I].Eps.Hi) +
+               static_cast<long double>(NutationConstants[I].Eps.Lo) ==
+           NutationTable[I].EpsCoef * CoefficientUnit) && ...);
+}
+static_assert(SplitsExactly(std::make_index_sequence<std::size(NutationTable)>()));
+
+// The extended value of a split constant, read from memory so that the
+// compiler does not fold the addition back into an 80-bit constant.  A
+// constant that is a double already is taken as it is.
+#if defined(__x86_64__) || defined(__i386__)
+inline __attribute__((always_inline)) long double LoadSplit(const SplitConstant& c) {
+  long double Value;
+  asm("fldl %[hi]\n\tfaddl %[lo]" : "=t"(Value) : [hi] "m"(c.Hi), [lo] "m"(c.Lo));
+  return Value;
+}
+#else
+inline long double LoadSplit(const SplitConstant& c) {
+  return static_cast<long double>(c.Hi) + static_cast<long double>(c.Lo);
+}
+#endif
+
+template <std::size_t I>
+inline __attribute__((always_inline)) void RowCoefficients(long double T, long double& PsiCoef,
+                                                           long double& EpsCoef) {
+  constexpr NutationTerm Row = NutationTable[I];
+  constexpr RowConstants K = NutationConstants[I];
+  if constexpr (K.Psi.Lo == 0) {
+    PsiCoef = K.Psi.Hi;
+  } else {
+    PsiCoef = LoadSplit(NutationConstants[I].Psi);
+  }
+  if constexpr (Row.PsiRate != 0) PsiCoef = PsiCoef + (RateUnit * T) * Row.PsiRate;
+  if constexpr (Row.EpsCoef == 0) {
+    EpsCoef = 0.0L;
+  } else {
+    if constexpr (K.Eps.Lo == 0) {
+      EpsCoef = K.Eps.Hi;
+    } else {
+      EpsCoef = LoadSplit(NutationConstants[I].Eps);
+    }
+    if constexpr (Row.EpsRate != 0) EpsCoef = EpsCoef + (RateUnit * T) * Row.EpsRate;
+  }
+}
+
 // Sine and cosine of the argument of row I of NutationTable, the rule of
 // TermSinCos with the row's multipliers as compile-time constants: the walk
 // over the multipliers from column J on, First telling whether a non-zero
@@ -190,7 +270,7 @@ inline __attribute__((always_inline)) void AddRow(const MultiplesTable& Sines,
   long double S, C;
   RowSinCos<I, 0, true>(Sines, Cosines, S, C);
   long double PsiCoef, EpsCoef;
-  ComposeTermCoefficients(NutationTable[I], T, PsiCoef, EpsCoef);
+  RowCoefficients<I>(T, PsiCoef, EpsCoef);
   PsiSum = PsiSum + PsiCoef * S;
   EpsSum = EpsSum + EpsCoef * C;
   KeepInOrder(PsiSum, EpsSum);
