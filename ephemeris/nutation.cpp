@@ -55,7 +55,12 @@ inline __attribute__((always_inline)) void AddAngle(long double s, long double c
 // the new S and C.  Every operation is the one of AddAngle, with the same
 // operands in the same order; only the register traffic differs.  The steps
 // are volatile so that the compiler neither merges nor reorders them.
-#if defined(__x86_64__) || defined(__i386__)
+//
+// The blocks reserve their scratch registers the way GCC reads clobbered
+// x87 registers (as free on entry); clang reads them as popped by the block
+// and rejects them, so a clang build takes the plain code below, which
+// computes the same values.
+#if (defined(__x86_64__) || defined(__i386__)) && !defined(__clang__)
 
 // S = s, C = c for the first non-zero multiplier; s is negated when the
 // multiplier is.
@@ -197,7 +202,7 @@ static_assert(SplitsExactly(std::make_index_sequence<std::size(NutationTable)>()
 // The extended value of a split constant, read from memory so that the
 // compiler does not fold the addition back into an 80-bit constant.  A
 // constant that is a double already is taken as it is.
-#if defined(__x86_64__) || defined(__i386__)
+#if (defined(__x86_64__) || defined(__i386__)) && !defined(__clang__)
 inline __attribute__((always_inline)) long double LoadSplit(const SplitConstant& c) {
   long double Value;
   asm("fldl %[hi]\n\tfaddl %[lo]" : "=t"(Value) : [hi] "m"(c.Hi), [lo] "m"(c.Lo));
