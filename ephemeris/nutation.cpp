@@ -75,29 +75,31 @@ inline __attribute__((always_inline)) void StartAngle(const double& s, const dou
 }
 
 // AddAngle with the sine s (negated when Negative) and the cosine c read
-// from memory.  Stack on entry S, C; three more registers are used.
+// from memory.  Stack on entry S, C; two more registers are used.  The last
+// products are formed in the registers of S and C, which are no longer
+// needed then, so that no copy is made and none is popped.
 template <bool Negative>
 inline __attribute__((always_inline)) void AddAngleFrom(const double& s, const double& c,
                                                         long double& S, long double& C) {
   if constexpr (Negative) {
     asm volatile(
-        "fld %%st(0)\n\t"    // S, S, C
+        "fld %%st(0)\n\t"
         "fmull %[c]\n\t"     // S*c, S, C
         "fldl %[s]\n\t"
         "fchs\n\t"           // -s, S*c, S, C
         "fmul %%st(3)\n\t"   // C*(-s), S*c, S, C
         "faddp\n\t"          // S*c + C*(-s) = S', S, C
-        "fld %%st(2)\n\t"
-        "fmull %[c]\n\t"     // C*c, S', S, C
+        "fxch %%st(2)\n\t"   // C, S, S'
+        "fmull %[c]\n\t"     // C*c, S, S'
+        "fxch %%st(1)\n\t"   // S, C*c, S'
         "fldl %[s]\n\t"
-        "fchs\n\t"           // -s, C*c, S', S, C
-        "fmul %%st(3)\n\t"   // S*(-s), C*c, S', S, C
-        "fsubrp\n\t"         // C*c - S*(-s) = C', S', S, C
-        "fstp %%st(3)\n\t"   // S', S, C'
-        "fstp %%st(1)"       // S', C'
+        "fchs\n\t"           // -s, S, C*c, S'
+        "fmulp\n\t"          // S*(-s), C*c, S'
+        "fsubrp\n\t"         // C*c - S*(-s) = C', S'
+        "fxch %%st(1)"         // S', C'
         : "=t"(S), "=u"(C)
         : "0"(S), "1"(C), [s] "m"(s), [c] "m"(c)
-        : "st(5)", "st(6)", "st(7)");
+        : "st(6)", "st(7)");
   } else {
     asm volatile(
         "fld %%st(0)\n\t"
@@ -105,16 +107,15 @@ inline __attribute__((always_inline)) void AddAngleFrom(const double& s, const d
         "fld %%st(2)\n\t"
         "fmull %[s]\n\t"     // C*s, S*c, S, C
         "faddp\n\t"          // S*c + C*s = S', S, C
-        "fld %%st(2)\n\t"
-        "fmull %[c]\n\t"     // C*c, S', S, C
-        "fld %%st(2)\n\t"
-        "fmull %[s]\n\t"     // S*s, C*c, S', S, C
-        "fsubrp\n\t"         // C*c - S*s = C', S', S, C
-        "fstp %%st(3)\n\t"   // S', S, C'
-        "fstp %%st(1)"       // S', C'
+        "fxch %%st(2)\n\t"   // C, S, S'
+        "fmull %[c]\n\t"     // C*c, S, S'
+        "fxch %%st(1)\n\t"   // S, C*c, S'
+        "fmull %[s]\n\t"     // S*s, C*c, S'
+        "fsubrp\n\t"         // C*c - S*s = C', S'
+        "fxch %%st(1)"         // S', C'
         : "=t"(S), "=u"(C)
         : "0"(S), "1"(C), [s] "m"(s), [c] "m"(c)
-        : "st(5)", "st(6)", "st(7)");
+        : "st(6)", "st(7)");
   }
 }
 
