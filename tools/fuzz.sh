@@ -14,10 +14,14 @@
 # with 1 when any harness found a failure.
 #
 # The checked-in corpus changes only by hand.  To add from the scratch
-# corpus the inputs that reach coverage the checked-in one does not (a
-# minimised merge; the hand-made seeds stay as they are):
-#   h=dialogue
+# corpus the inputs that reach code, or reach it a number of times, that the
+# checked-in one does not (a minimised merge; the hand-made seeds stay as
+# they are):
+#   h=write_fixed
 #   build-fuzz/tests/fuzz/${h}_fuzz -merge=1 tests/fuzz/corpus/$h build-fuzz/fuzz-corpus/$h
+# For the dialogue add -use_counters=0, so that only new code counts: every
+# table length runs its loops a different number of times, and the merge
+# would keep hundreds of sessions.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
