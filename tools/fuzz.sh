@@ -67,7 +67,8 @@ for h in "${harnesses[@]}"; do
     -print_final_stats=1 -artifact_prefix="$artifacts/" >"$log" 2>&1 || status=$?
   executed=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
   rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -n 1)
-  coverage=$(grep -E '^#[0-9]+' "$log" | tail -n 1 | grep -oE 'cov: [0-9]+ ft: [0-9]+ corp: [0-9]+/[0-9a-zA-Z]+' || true)
+  coverage=$(grep -E '^#[0-9]+' "$log" | tail -n 1 |
+    grep -oE 'cov: [0-9]+ ft: [0-9]+ corp: [0-9]+/[0-9a-zA-Z]+' || true)
   echo "   executed ${executed:-?} inputs (${rate:-?}/s); ${coverage:-no coverage line}"
   if [ "$status" -ne 0 ]; then
     echo "   FAILED (exit $status): see $log and $artifacts/"

@@ -83,8 +83,8 @@ inline BigNat Sum(const BigNat& A, const BigNat& B) {
   const std::size_t N = A.Limb.size() > B.Limb.size() ? A.Limb.size() : B.Limb.size();
   uint64_t Carry = 0;
   for (std::size_t I = 0; I < N; ++I) {
-    const uint64_t T = Carry + (I < A.Limb.size() ? A.Limb[I] : 0u) +
-                       (I < B.Limb.size() ? B.Limb[I] : 0u);
+    const uint64_t T =
+        Carry + (I < A.Limb.size() ? A.Limb[I] : 0u) + (I < B.Limb.size() ? B.Limb[I] : 0u);
     R.Limb.push_back(static_cast<uint32_t>(T));
     Carry = T >> 32;
   }

@@ -190,7 +190,8 @@ std::size_t FixedField(std::string_view F, std::size_t Width, std::size_t Decima
   if (T == "NAN" || T == "INF" || T == "-INF") return T.size();
   const std::size_t Start = !T.empty() && T[0] == '-' ? 1 : 0;
   const std::size_t Point = T.find('.');
-  if (Point == std::string_view::npos || Point == Start || T.size() != Point + 1 + Decimals) return 0;
+  if (Point == std::string_view::npos || Point == Start || T.size() != Point + 1 + Decimals)
+    return 0;
   for (std::size_t K = Start; K < T.size(); ++K) {
     if (K != Point && (T[K] < '0' || T[K] > '9')) return 0;
   }
@@ -252,8 +253,8 @@ void CheckLayout(const Run& R, const uint8_t* Data, std::size_t Size) {
   const std::size_t Cycles = Prompts / 5 + 1;
   const std::size_t PerPrompt = 19 + 4 + (Longest > 8 ? Longest : 8) + 2;
   const std::string Counts = Case + ", " + std::to_string(Lines) + " lines, longest " +
-                             std::to_string(Longest) + ", " + std::to_string(Tables) +
-                             " tables, " + std::to_string(Rows) + " rows";
+                             std::to_string(Longest) + ", " + std::to_string(Tables) + " tables, " +
+                             std::to_string(Rows) + " rows";
   FUZZ_CHECK(Tables * 4 <= Lines && Tables <= Cycles, Counts);
   FUZZ_CHECK(Rows <= Tables * 1000020 && RowBytes <= Rows * 29, Counts);
   FUZZ_CHECK(Out.size() - RowBytes <= 200 + Cycles * 120 + Prompts * PerPrompt, Counts);
@@ -295,7 +296,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, std::size_t Size) {
   const bool ReadError = B.In.EndError == EIO && A.In.ReadPastEnd;
   const std::string Want = ReadError ? A.Out.Data.substr(0, A.In.OutputAtEnd) : A.Out.Data;
   const std::string Case = Summary("B", B) + " against " + Summary("A", A);
-  if (Want.size() > B.Out.Capacity || (!ReadError && A.Out.Failed && Want.size() == B.Out.Capacity)) {
+  if (Want.size() > B.Out.Capacity ||
+      (!ReadError && A.Out.Failed && Want.size() == B.Out.Capacity)) {
     FUZZ_CHECK(B.Code == 1 && B.Out.Failed && B.Out.Data == Want.substr(0, B.Out.Capacity), Case);
   } else if (ReadError) {
     FUZZ_CHECK(B.Code == 1 && B.In.Failed && !B.Out.Failed && B.Out.Data == Want, Case);

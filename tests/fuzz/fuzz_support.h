@@ -29,8 +29,8 @@ static_assert(std::numeric_limits<long double>::digits == 64,
 
 // Aborts with the condition and Detail (a std::string expression, formed
 // only when the check fails).
-#define FUZZ_CHECK(Condition, Detail)                                    \
-  do {                                                                   \
+#define FUZZ_CHECK(Condition, Detail)                                            \
+  do {                                                                           \
     if (!(Condition)) FuzzCheckFailed(__FILE__, __LINE__, #Condition, (Detail)); \
   } while (0)
 

@@ -55,9 +55,9 @@ long double MagnitudeOf(const CalendarDate& D, long double Clock) {
 }
 
 void CheckNear(long double Got, long double Want, long double Tolerance, const std::string& What) {
-  FUZZ_CHECK(std::fabs(Got - Want) <= Tolerance,
-             What + ": " + Described(Got) + ", want " + Described(Want) + ", tolerance " +
-                 Described(Tolerance));
+  FUZZ_CHECK(std::fabs(Got - Want) <= Tolerance, What + ": " + Described(Got) + ", want " +
+                                                     Described(Want) + ", tolerance " +
+                                                     Described(Tolerance));
 }
 
 void CheckRange(const CalendarDate& D, long double Clock) {
@@ -127,7 +127,8 @@ void CheckOrdinary(FuzzReader& In) {
                        static_cast<int32_t>(static_cast<int64_t>(In.U32() % 2147488359u) - 4711)};
   const int64_t Hours = In.Below(24);
   const int64_t Minutes = In.Below(60);
-  const long double Clock = static_cast<long double>(Hours) + static_cast<long double>(Minutes) / 100.0L;
+  const long double Clock =
+      static_cast<long double>(Hours) + static_cast<long double>(Minutes) / 100.0L;
   const int64_t Midnight = DayNumber(D.Year, D.Month, D.Day, IsGregorian(D));
   const long double Want = (static_cast<long double>(Midnight) - 0.5L) +
                            static_cast<long double>(Hours * 60 + Minutes - 60) / 1440.0L;
@@ -141,15 +142,24 @@ long double ClockFrom(FuzzReader& In) {
   const uint8_t Kind = In.Byte();
   const long double Raw = In.Extended();
   switch (Kind % 12) {
-    case 0: return std::numeric_limits<long double>::infinity();
-    case 1: return -std::numeric_limits<long double>::infinity();
-    case 2: return std::numeric_limits<long double>::quiet_NaN();
-    case 3: return std::numeric_limits<long double>::max();
-    case 4: return TwoTo63;
-    case 5: return -std::nextafter(TwoTo63, 0.0L);
-    case 6: return std::fmod(std::fabs(Raw), 25.0L);  // an ordinary clock, NaN kept NaN
-    case 7: return -std::fmod(std::fabs(Raw), 1.0e6L);
-    default: return Raw;
+    case 0:
+      return std::numeric_limits<long double>::infinity();
+    case 1:
+      return -std::numeric_limits<long double>::infinity();
+    case 2:
+      return std::numeric_limits<long double>::quiet_NaN();
+    case 3:
+      return std::numeric_limits<long double>::max();
+    case 4:
+      return TwoTo63;
+    case 5:
+      return -std::nextafter(TwoTo63, 0.0L);
+    case 6:
+      return std::fmod(std::fabs(Raw), 25.0L);  // an ordinary clock, NaN kept NaN
+    case 7:
+      return -std::fmod(std::fabs(Raw), 1.0e6L);
+    default:
+      return Raw;
   }
 }
 

@@ -58,8 +58,8 @@ void CheckComposition(const std::string& Text) {
       ((static_cast<long double>(H) * 3600.0L + static_cast<long double>(M) * 60.0L) + S) / 3600.0L;
   const long double Want = DecimalHoursToClock(Hours);
   const long double Got = ParseClockTime(Text);
-  FUZZ_CHECK(SameExtended(Got, Want), Shown(Text) + " gives " + Described(Got) + ", want " +
-                                          Described(Want));
+  FUZZ_CHECK(SameExtended(Got, Want),
+             Shown(Text) + " gives " + Described(Got) + ", want " + Described(Want));
 }
 
 void CheckBuilt(FuzzReader& In) {
@@ -81,11 +81,11 @@ void CheckBuilt(FuzzReader& In) {
       ((static_cast<long double>(H) * 3600.0L + static_cast<long double>(M) * 60.0L) + S) / 3600.0L;
   const long double Want = ClockOf(Hours);
   const long double Got = ParseClockTime(Text);
-  FUZZ_CHECK(SameExtended(Got, Want), Shown(Text) + " gives " + Described(Got) + ", want " +
-                                          Described(Want));
+  FUZZ_CHECK(SameExtended(Got, Want),
+             Shown(Text) + " gives " + Described(Got) + ", want " + Described(Want));
   if (H >= 0 && M < 60 && S < 60.0L) {
-    const long double Form = static_cast<long double>(H) + static_cast<long double>(M) / 100.0L +
-                             S / 6000.0L;
+    const long double Form =
+        static_cast<long double>(H) + static_cast<long double>(M) / 100.0L + S / 6000.0L;
     const long double Tolerance = std::ldexp(Form > 1.0L ? Form : 1.0L, -60);
     FUZZ_CHECK(std::fabs(Got - Form) <= Tolerance,
                Shown(Text) + " gives " + Described(Got) + ", hours and minutes " + Described(Form));

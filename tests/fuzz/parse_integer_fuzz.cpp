@@ -66,7 +66,8 @@ IntegerResult Expected(const std::string& T) {
   uint64_t Magnitude = 0;
   for (; I < N; ++I) {
     const int D = DigitValue(T[I], Base);
-    if (D < 0 || Magnitude > Limit) return {SignedOf(static_cast<uint32_t>(Magnitude)), PositionOf(I)};
+    if (D < 0 || Magnitude > Limit)
+      return {SignedOf(static_cast<uint32_t>(Magnitude)), PositionOf(I)};
     Magnitude = Magnitude * static_cast<uint64_t>(Base) + static_cast<uint64_t>(D);
   }
   const uint32_t Low = static_cast<uint32_t>(Magnitude);
@@ -138,7 +139,8 @@ void CheckForms(int32_t V, FuzzReader& In) {
   for (const char* Prefix : Prefixes) {
     for (const bool Upper : {false, true}) {
       const uint32_t Negated = 0u - U;
-      const std::string Plain = Blanks + (Extra % 2 == 0 ? "" : "+") + Prefix + Zeros + HexDigits(U, Upper);
+      const std::string Plain =
+          Blanks + (Extra % 2 == 0 ? "" : "+") + Prefix + Zeros + HexDigits(U, Upper);
       const std::string Minus = Blanks + "-" + Prefix + Zeros + HexDigits(Negated, Upper);
       CheckIs(Plain, V, 0);
       CheckIs(Minus, V, 0);

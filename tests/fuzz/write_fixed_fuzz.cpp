@@ -101,7 +101,8 @@ void CheckValue(long double X, int32_t Width, int32_t Decimals) {
   const long double Magnitude = std::fabs(X);
   const int64_t Q1 = Magnitude < 10.0L ? 17 : 17 - DecimalExponent(P.Significand, E, Magnitude);
   for (int64_t I = Q1 < 0 ? 0 : Q1; I < static_cast<int64_t>(D); ++I) {
-    FUZZ_CHECK(Digits[Point + 1 + static_cast<std::size_t>(I)] == '0', Case + ": digit past the 18th");
+    FUZZ_CHECK(Digits[Point + 1 + static_cast<std::size_t>(I)] == '0',
+               Case + ": digit past the 18th");
   }
 
   // 2 |N 10^(L-D) 2^F - M 2^(E+F) 10^L| <= (10^(L-D) + 10^(L-Q1)) 2^F
