@@ -58,22 +58,13 @@ constexpr SplitCoefficient Split(long double x) {
   return {Hi, static_cast<double>(x - static_cast<long double>(Hi))};
 }
 
-// True when Hi + Lo gives back x with its sign: no table holds -0.  Clang
-// does not take the sign bit in a constant expression; the GCC build checks
-// it for both.
-constexpr bool IsNegativeZero(long double x) {
-#if defined(__clang__)
-  static_cast<void>(x);
-  return false;
-#else
-  return x == 0.0L && __builtin_signbit(x);
-#endif
-}
-
+// True when Hi + Lo gives back x with its sign: no table holds -0.  The sign
+// of a zero is read with copysign, which both GCC and Clang evaluate in a
+// constant expression (Clang does not evaluate signbit there).
 constexpr bool SplitsExactly(long double x) {
   const SplitCoefficient c = Split(x);
   return static_cast<long double>(c.Hi) + static_cast<long double>(c.Lo) == x &&
-         !IsNegativeZero(x);
+         !(x == 0.0L && __builtin_copysignl(1.0L, x) < 0.0L);
 }
 
 // A row of a perturbation table with its six coefficients split.
