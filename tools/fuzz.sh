@@ -59,7 +59,9 @@ for h in "${harnesses[@]}"; do
   artifacts=build-fuzz/fuzz-artifacts/$h
   log=build-fuzz/fuzz-logs/$h.log
   mkdir -p "$corpus" "$artifacts" "$(dirname "$log")"
-  cp -n "tests/fuzz/corpus/$h"/* "$corpus"/
+  for f in "tests/fuzz/corpus/$h"/*; do
+    [ -e "$corpus/${f##*/}" ] || cp "$f" "$corpus"/
+  done
   echo "== $h: $seconds s"
   status=0
   "build-fuzz/tests/fuzz/${h}_fuzz" "$corpus" \

@@ -29,7 +29,9 @@
 //   the time in six characters or more with two decimals, not below
 //   -1000000 and at most 19.00, ": ", the angle in twelve characters or
 //   more with eight decimals (or NAN, INF, -INF), at most 13 without the
-//   padding (|P| <= 180 degrees), the byte 248, CR LF;
+//   padding (|P| <= 180 degrees), the byte 248, CR LF; each row's clock
+//   value is the one before plus 1, and a table that is not cut ends at a
+//   clock value of 18 or more;
 // - size: with n input lines (line feeds + 1) and the longest line of
 //   Lmax bytes, there are at most n + 1 prompts (each one but the last
 //   reads a line), at most (n + 1) / 5 + 1 cycles and at most n / 4 tables
@@ -41,6 +43,7 @@
 //   -1000000 to below 19).
 
 #include <cerrno>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -198,7 +201,8 @@ std::size_t FixedField(std::string_view F, std::size_t Width, std::size_t Decima
   return T.size();
 }
 
-void CheckRow(std::string_view Row, const std::string& Case) {
+// Checks one table row and returns its clock value as printed.
+double CheckRow(std::string_view Row, const std::string& Case) {
   // Row without its CR LF: time ": " angle byte-248.
   const std::string RowCase = Case + ", row " + Shown(std::string(Row));
   FUZZ_CHECK(!Row.empty() && Row.back() == '\xF8', RowCase);
@@ -210,6 +214,7 @@ void CheckRow(std::string_view Row, const std::string& Case) {
   FUZZ_CHECK(FixedField(Time, 6, 2) <= 11 && FixedField(Angle, 12, 8) <= 13, RowCase);
   const double Clock = std::strtod(std::string(Time).c_str(), nullptr);
   FUZZ_CHECK(Clock >= -1000000.0 && Clock <= 19.0, RowCase);
+  return Clock;
 }
 
 void CheckLayout(const Run& R, const uint8_t* Data, std::size_t Size) {
@@ -231,20 +236,33 @@ void CheckLayout(const Run& R, const uint8_t* Data, std::size_t Size) {
       Longest = Current;
     }
   }
+  // Rows of a table step by exactly one hour in the clock value (printed
+  // with two decimals, so their texts differ by 1.00 up to the rounding of
+  // each), and a table that is not cut ends with the last row before 19 h:
+  // its clock value is 18 or more.  So the rows of a table are its first
+  // row's clock value and every whole hour after it, none twice or missed.
   std::size_t Rows = 0, RowBytes = 0, Tables = 0;
-  bool InTable = false;
+  bool InTable = false, TableHasRow = false;
+  double Previous = 0.0;
   for (std::size_t Start = 0; Start < Out.size();) {
     const std::size_t End = Out.find("\r\n", Start);
     if (End == std::string::npos) break;  // the last, unended piece
     const std::string_view Line(Out.data() + Start, End - Start);
     if (InTable && Line.empty()) {
       InTable = false;
+      FUZZ_CHECK(!TableHasRow || Previous >= 18.0 - 0.0051,
+                 Case + ", table ends at the clock value " + std::to_string(Previous));
     } else if (InTable) {
-      CheckRow(Line, Case);
+      const double Clock = CheckRow(Line, Case);
+      FUZZ_CHECK(!TableHasRow || std::fabs(Clock - Previous - 1.0) <= 0.0101,
+                 Case + ", row " + std::to_string(Clock) + " after " + std::to_string(Previous));
+      Previous = Clock;
+      TableHasRow = true;
       ++Rows;
       RowBytes += Line.size() + 2;
     } else if (EndsWith(Line, Heading)) {
       InTable = true;
+      TableHasRow = false;
       ++Tables;
     }
     Start = End + 2;
