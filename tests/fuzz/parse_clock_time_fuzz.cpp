@@ -31,6 +31,11 @@ namespace {
 
 constexpr long double TwoTo63 = 9223372036854775808.0L;
 
+// ((h * 3600 + m * 60) + s) / 3600 in extended: the fields in decimal hours.
+long double DecimalHours(int32_t H, int32_t M, long double S) {
+  return ((static_cast<long double>(H) * 3600.0L + static_cast<long double>(M) * 60.0L) + S) / 3600.0L;
+}
+
 // The rule of the clock form, for magnitudes below 2^63.
 long double ClockOf(long double Hours) {
   const long double Sign = Hours < 0.0L ? -1.0L : 1.0L;
@@ -54,8 +59,7 @@ void CheckComposition(const std::string& Text) {
   ParseInteger(Fields[0], H, Pos);
   ParseInteger(Fields[1], M, Pos);
   ParseReal(Fields[2], S, Pos);
-  const long double Hours =
-      ((static_cast<long double>(H) * 3600.0L + static_cast<long double>(M) * 60.0L) + S) / 3600.0L;
+  const long double Hours = DecimalHours(H, M, S);
   const long double Want = DecimalHoursToClock(Hours);
   const long double Got = ParseClockTime(Text);
   FUZZ_CHECK(SameExtended(Got, Want),
@@ -77,8 +81,7 @@ void CheckBuilt(FuzzReader& In) {
   }
   const std::string Text = std::to_string(H) + ":" + std::to_string(M) + ":" + Seconds;
   const long double S = static_cast<long double>(Scaled) / static_cast<long double>(Scale);
-  const long double Hours =
-      ((static_cast<long double>(H) * 3600.0L + static_cast<long double>(M) * 60.0L) + S) / 3600.0L;
+  const long double Hours = DecimalHours(H, M, S);
   const long double Want = ClockOf(Hours);
   const long double Got = ParseClockTime(Text);
   FUZZ_CHECK(SameExtended(Got, Want),
