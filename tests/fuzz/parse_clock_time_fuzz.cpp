@@ -33,7 +33,8 @@ constexpr long double TwoTo63 = 9223372036854775808.0L;
 
 // ((h * 3600 + m * 60) + s) / 3600 in extended: the fields in decimal hours.
 long double DecimalHours(int32_t H, int32_t M, long double S) {
-  return ((static_cast<long double>(H) * 3600.0L + static_cast<long double>(M) * 60.0L) + S) / 3600.0L;
+  return ((static_cast<long double>(H) * 3600.0L + static_cast<long double>(M) * 60.0L) + S) /
+         3600.0L;
 }
 
 // The rule of the clock form, for magnitudes below 2^63.
