@@ -60,8 +60,9 @@ inline constexpr std::size_t ConsoleInputBlock = 65536;
 // A console on the given source and sinks, nothing pending, not stopped.
 Console OpenConsole(ByteSource Input, ByteSink Output, ByteSink ErrorOutput);
 
-// The process's standard input, output and error (file descriptors 0, 1, 2),
-// read and written unbuffered and binary-clean.
+// The process's standard input, output and error (file descriptors 0, 1, 2;
+// on Windows the standard handles), read and written unbuffered and
+// binary-clean.
 ByteSource StandardInput();
 ByteSink StandardOutput();
 ByteSink StandardError();

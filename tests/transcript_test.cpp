@@ -78,6 +78,34 @@ std::size_t TypeableBytes(std::string_view Input, const OutputPlan& Plan, std::s
   return End;
 }
 
+// The command that starts the program, and its environment.  By default the
+// program built here, with an empty environment.  SUNPOLE_PROGRAM names
+// another build of it, and SUNPOLE_LAUNCHER a program that starts it (Wine
+// for sunpole.exe); a launched program gets the launcher's WINE* variables
+// and HOME.
+struct ProgramUnderTest {
+  std::vector<std::string> Command;
+  std::vector<std::string> Environment;
+};
+
+const ProgramUnderTest& TheProgram() {
+  static const ProgramUnderTest Program = [] {
+    ProgramUnderTest P;
+    const char* Other = std::getenv("SUNPOLE_PROGRAM");
+    const char* Launcher = std::getenv("SUNPOLE_LAUNCHER");
+    if (Launcher != nullptr && *Launcher != '\0') {
+      P.Command.push_back(Launcher);
+      for (char** Entry = environ; *Entry != nullptr; ++Entry) {
+        const std::string_view E = *Entry;
+        if (E.substr(0, 4) == "WINE" || E.substr(0, 5) == "HOME=") P.Environment.emplace_back(E);
+      }
+    }
+    P.Command.push_back(Other != nullptr && *Other != '\0' ? Other : SUNPOLE_BINARY);
+    return P;
+  }();
+  return Program;
+}
+
 // Runs the program with Input on standard input (InputKind::Typed) and
 // collects its output.  The program starts with the default action for
 // SIGPIPE, whatever this process does with it.
@@ -112,11 +140,16 @@ RunResult RunSunpole(std::string_view Input, InputKind In = InputKind::Typed,
   posix_spawnattr_setsigdefault(&Attr, &Defaults);
   posix_spawnattr_setsigmask(&Attr, &Empty);
   posix_spawnattr_setflags(&Attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-  char Path[] = SUNPOLE_BINARY;
-  char* Argv[] = {Path, nullptr};
-  char* Envp[] = {nullptr};
+  const ProgramUnderTest& Program = TheProgram();
+  std::vector<char*> Argv;
+  for (const std::string& Word : Program.Command) Argv.push_back(const_cast<char*>(Word.c_str()));
+  Argv.push_back(nullptr);
+  std::vector<char*> Envp;
+  for (const std::string& Entry : Program.Environment) Envp.push_back(const_cast<char*>(Entry.c_str()));
+  Envp.push_back(nullptr);
+  const char* Path = Argv[0];
   pid_t Pid = 0;
-  const int SpawnError = posix_spawn(&Pid, Path, &Actions, &Attr, Argv, Envp);
+  const int SpawnError = posix_spawn(&Pid, Path, &Actions, &Attr, Argv.data(), Envp.data());
   posix_spawn_file_actions_destroy(&Actions);
   posix_spawnattr_destroy(&Attr);
   close(InPipe[0]);
