@@ -12,6 +12,7 @@
 #include <iterator>
 #include <utility>
 
+#include "ephemeris/extended_trig.h"
 #include "ephemeris/nutation_table.h"
 
 namespace {
@@ -310,8 +311,10 @@ double CubicPolynomial(const CubicCoefficients& C, double x) {
 void SinCosMultiples(int32_t Count, double x, double (&Sines)[MaxMultiple],
                      double (&Cosines)[MaxMultiple]) {
   const long double X = x;
-  const double s1 = static_cast<double>(std::sin(X));
-  const double c1 = static_cast<double>(std::cos(X));
+  long double SinX, CosX;
+  SineCosine(X, SinX, CosX);
+  const double s1 = static_cast<double>(SinX);
+  const double c1 = static_cast<double>(CosX);
   Sines[0] = s1;
   Cosines[0] = c1;
   if (Count < 2) return;
@@ -384,6 +387,5 @@ void MeanObliquity(long double T, long double& Eps, long double& SinEps, long do
   const long double Degrees =
       23.43929111L - T * (46.815L + T * (0.00059L - T * 0.001813L)) / 3600.0L;
   Eps = Degrees * ObliquityDegreesToRadians;
-  SinEps = std::sin(Eps);
-  CosEps = std::cos(Eps);
+  SineCosine(Eps, SinEps, CosEps);
 }

@@ -11,6 +11,7 @@
 
 #include <cmath>
 
+#include "ephemeris/extended_trig.h"
 #include "ephemeris/nutation.h"
 #include "ephemeris/sun_theory.h"
 #include "ephemeris/truncation.h"
@@ -60,19 +61,19 @@ AxisOrientation SolarAxisOrientation(long double T, long double L, long double E
   const long double K =
       (((JD - NodeEpoch) * NodeMotion) / DaysPerCentury + NodeLongitudeAtEpoch) * DegreeFactor;
 
-  const long double c = std::cos(L - K);
-  const long double s = std::sin(L - K);
+  long double s, c;
+  SineCosine(L - K, s, c);
 
   // The tangents are taken in double; their double results enter extended.
   const long double x =
-      std::atan(static_cast<long double>(Tan(static_cast<double>(Eps))) * (-std::cos(L + DeltaPsi)));
+      std::atan(static_cast<long double>(Tan(static_cast<double>(Eps))) * (-Cosine(L + DeltaPsi)));
   const long double y =
       std::atan(static_cast<long double>(Tan(static_cast<double>(Inclination))) * (-c));
 
   AxisOrientation Result;
   Result.P = static_cast<double>(x + y);
-  Result.B0 = ArcSin(static_cast<double>(std::sin(Inclination) * s));
-  const double eta = ArcTan2(static_cast<double>(std::cos(Inclination) * (-s)),
+  Result.B0 = ArcSin(static_cast<double>(Sine(Inclination) * s));
+  const double eta = ArcTan2(static_cast<double>(Cosine(Inclination) * (-s)),
                              static_cast<double>(-c));
   Result.L0 = NormalizeAngle(static_cast<double>(static_cast<long double>(eta) - theta));
   return Result;
@@ -80,7 +81,9 @@ AxisOrientation SolarAxisOrientation(long double T, long double L, long double E
 
 double Tan(double X) {
   const long double A = static_cast<long double>(X);
-  return static_cast<double>(std::sin(A) / std::cos(A));
+  long double S, C;
+  SineCosine(A, S, C);
+  return static_cast<double>(S / C);
 }
 
 double ArcSin(double X) {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <iterator>
 
+#include "ephemeris/extended_trig.h"
 #include "ephemeris/sun_terms.h"
 #include "ephemeris/truncation.h"
 
@@ -36,8 +37,10 @@ long double MeanArgument(long double T, long double a, long double b) {
 // Writes the cosines and sines of j*Mb, j = Lowest..-1, into the body arrays
 // (index j + 8): cos Mb and -sin Mb directly, the rest by AddTheorem.
 void FillBodyMultiples(SunTheoryState& State, long double Mb, int32_t Lowest) {
-  State.BodyCos[-1 + 8] = std::cos(Mb);
-  State.BodySin[-1 + 8] = -std::sin(Mb);
+  long double SinMb, CosMb;
+  SineCosine(Mb, SinMb, CosMb);
+  State.BodyCos[-1 + 8] = CosMb;
+  State.BodySin[-1 + 8] = -SinMb;
   for (int32_t j = -1; j >= Lowest + 1; --j) {
     AddTheorem(State.BodyCos[j + 8], State.BodySin[j + 8], State.BodyCos[-1 + 8],
                State.BodySin[-1 + 8], State.BodyCos[j - 1 + 8], State.BodySin[j - 1 + 8]);
@@ -167,7 +170,7 @@ void ApplyTable(SunTheoryState& State, const SplitTable<N>& Table) {
 // One long-period term of the longitude, arcseconds: the argument
 // ShortTwoPi * (b*T + a) is not reduced to one revolution.
 long double LongPeriodTerm(long double T, long double Amplitude, long double a, long double b) {
-  return Amplitude * std::sin(ShortTwoPi * (b * T + a));
+  return Amplitude * Sine(ShortTwoPi * (b * T + a));
 }
 
 }  // namespace
@@ -196,8 +199,7 @@ void BeginSunTheory(long double T, SunTheoryState& State) {
   // Index k + 1 holds the multiple k.
   State.EarthCos[0 + 1] = 1.0L;
   State.EarthSin[0 + 1] = 0.0L;
-  State.EarthCos[1 + 1] = std::cos(State.EarthAnomaly);
-  State.EarthSin[1 + 1] = std::sin(State.EarthAnomaly);
+  SineCosine(State.EarthAnomaly, State.EarthSin[1 + 1], State.EarthCos[1 + 1]);
   State.EarthCos[-1 + 1] = State.EarthCos[1 + 1];
   State.EarthSin[-1 + 1] = -State.EarthSin[1 + 1];
   for (int32_t k = 1; k <= 6; ++k) {
@@ -245,19 +247,29 @@ void MoonPerturbations(SunTheoryState& State) {
   const long double U = State.MoonLatitudeArgument;
   const long double M3 = State.EarthAnomaly;
 
-  State.SumLongitude = State.SumLongitude + 6.45L * std::sin(D);
-  State.SumLongitude = State.SumLongitude - 0.42L * std::sin(D - A);
-  State.SumLongitude = State.SumLongitude + 0.18L * std::sin(D + A);
-  State.SumLongitude = State.SumLongitude + 0.17L * std::sin(D - M3);
-  State.SumLongitude = State.SumLongitude - 0.06L * std::sin(D + M3);
+  // Each argument's sine and cosine are taken together; the sums are formed
+  // in the order of the terms.
+  long double SinD, CosD, SinDMinusA, CosDMinusA, SinDPlusA, CosDPlusA;
+  long double SinDMinusM3, CosDMinusM3, SinDPlusM3, CosDPlusM3;
+  SineCosine(D, SinD, CosD);
+  SineCosine(D - A, SinDMinusA, CosDMinusA);
+  SineCosine(D + A, SinDPlusA, CosDPlusA);
+  SineCosine(D - M3, SinDMinusM3, CosDMinusM3);
+  SineCosine(D + M3, SinDPlusM3, CosDPlusM3);
 
-  State.SumDistance = State.SumDistance + 30.76L * std::cos(D);
-  State.SumDistance = State.SumDistance - 3.06L * std::cos(D - A);
-  State.SumDistance = State.SumDistance + 0.85L * std::cos(D + A);
-  State.SumDistance = State.SumDistance - 0.58L * std::cos(D + M3);
-  State.SumDistance = State.SumDistance + 0.57L * std::cos(D - M3);
+  State.SumLongitude = State.SumLongitude + 6.45L * SinD;
+  State.SumLongitude = State.SumLongitude - 0.42L * SinDMinusA;
+  State.SumLongitude = State.SumLongitude + 0.18L * SinDPlusA;
+  State.SumLongitude = State.SumLongitude + 0.17L * SinDMinusM3;
+  State.SumLongitude = State.SumLongitude - 0.06L * SinDPlusM3;
 
-  State.SumLatitude = State.SumLatitude + 0.576L * std::sin(U);
+  State.SumDistance = State.SumDistance + 30.76L * CosD;
+  State.SumDistance = State.SumDistance - 3.06L * CosDMinusA;
+  State.SumDistance = State.SumDistance + 0.85L * CosDPlusA;
+  State.SumDistance = State.SumDistance - 0.58L * CosDPlusM3;
+  State.SumDistance = State.SumDistance + 0.57L * CosDMinusM3;
+
+  State.SumLatitude = State.SumLatitude + 0.576L * Sine(U);
 }
 
 void SunEclipticCoordinates(long double T, long double& L, long double& B, long double& R) {

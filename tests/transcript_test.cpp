@@ -78,21 +78,27 @@ std::size_t TypeableBytes(std::string_view Input, const OutputPlan& Plan, std::s
   return End;
 }
 
-// The command that starts the program, and its environment.  By default the
-// program built here, with an empty environment.  SUNPOLE_PROGRAM names
-// another build of it, and SUNPOLE_LAUNCHER a program that starts it (Wine
-// for sunpole.exe); a launched program gets the launcher's WINE* variables
-// and HOME.
+// The command that starts a program, and its environment.
 struct ProgramUnderTest {
   std::vector<std::string> Command;
   std::vector<std::string> Environment;
 };
 
+// The program built here, with an empty environment.
+const ProgramUnderTest& ThisBuild() {
+  static const ProgramUnderTest Program{{SUNPOLE_BINARY}, {}};
+  return Program;
+}
+
+// The program the tests run: this build, or the one SUNPOLE_PROGRAM names,
+// started by SUNPOLE_LAUNCHER where that is set (Wine for sunpole.exe).  A
+// launched program gets the WINE* variables and HOME of this process.
 const ProgramUnderTest& TheProgram() {
   static const ProgramUnderTest Program = [] {
-    ProgramUnderTest P;
     const char* Other = std::getenv("SUNPOLE_PROGRAM");
     const char* Launcher = std::getenv("SUNPOLE_LAUNCHER");
+    if (Other == nullptr || *Other == '\0') return ThisBuild();
+    ProgramUnderTest P;
     if (Launcher != nullptr && *Launcher != '\0') {
       P.Command.push_back(Launcher);
       for (char** Entry = environ; *Entry != nullptr; ++Entry) {
@@ -100,17 +106,25 @@ const ProgramUnderTest& TheProgram() {
         if (E.substr(0, 4) == "WINE" || E.substr(0, 5) == "HOME=") P.Environment.emplace_back(E);
       }
     }
-    P.Command.push_back(Other != nullptr && *Other != '\0' ? Other : SUNPOLE_BINARY);
+    P.Command.push_back(Other);
     return P;
   }();
   return Program;
 }
 
+// Another build is under test: each session is then also typed into this
+// build, and the two must write the same bytes.
+bool AnotherBuildUnderTest() { return TheProgram().Command != ThisBuild().Command; }
+
+// Started by a launcher.  Wine, the one launcher used, gives a program
+// started with descriptor 0 closed its current directory as standard input.
+bool Launched() { return TheProgram().Command.size() > 1; }
+
 // Runs the program with Input on standard input (InputKind::Typed) and
 // collects its output.  The program starts with the default action for
 // SIGPIPE, whatever this process does with it.
 RunResult RunSunpole(std::string_view Input, InputKind In = InputKind::Typed,
-                     const OutputPlan& Plan = {}) {
+                     const OutputPlan& Plan = {}, const ProgramUnderTest& Program = TheProgram()) {
   signal(SIGPIPE, SIG_IGN);  // this process writes to the program's input
   RunResult R;
   int InPipe[2], OutPipe[2], ErrPipe[2];
@@ -140,7 +154,6 @@ RunResult RunSunpole(std::string_view Input, InputKind In = InputKind::Typed,
   posix_spawnattr_setsigdefault(&Attr, &Defaults);
   posix_spawnattr_setsigmask(&Attr, &Empty);
   posix_spawnattr_setflags(&Attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-  const ProgramUnderTest& Program = TheProgram();
   std::vector<char*> Argv;
   for (const std::string& Word : Program.Command) Argv.push_back(const_cast<char*>(Word.c_str()));
   Argv.push_back(nullptr);
@@ -320,6 +333,13 @@ bool IsAngleField(std::string_view F) {
   for (std::size_t K = I; K < F.size(); ++K)
     if (K != Point && (F[K] < '0' || F[K] > '9')) return false;
   return true;
+}
+
+// Offset of the first byte where A and B differ (the shorter length when
+// one is the start of the other).
+std::size_t FirstDifference(std::string_view A, std::string_view B) {
+  return static_cast<std::size_t>(std::mismatch(A.begin(), A.begin() + std::min(A.size(), B.size()),
+                                                B.begin()).first - A.begin());
 }
 
 void ExpectTranscript(const std::string& Out, const Transcript& Want) {
@@ -528,6 +548,11 @@ TEST_P(SessionTest, WritesTranscriptAndExitsWithZero) {
   EXPECT_EQ(r.Err, "");
   EXPECT_TRUE(r.Exited);
   EXPECT_EQ(r.ExitCode, 0);
+  if (AnotherBuildUnderTest()) {
+    const RunResult Here = RunSunpole(c.input, InputKind::Typed, {}, ThisBuild());
+    EXPECT_TRUE(r.Out == Here.Out) << "the output differs from this build's from byte "
+                                   << FirstDifference(r.Out, Here.Out);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogue, SessionTest, testing::ValuesIn(SessionCases()),
@@ -541,6 +566,7 @@ struct FailureCase {
   OutputKind out;
   const char* wantErr;
   bool checkOut;  // standard output is captured whole
+  const char* wantErrLaunched = nullptr;  // where a launched program sees other input
 };
 
 const FailureCase FailureCases[] = {
@@ -549,7 +575,8 @@ const FailureCase FailureCases[] = {
     {"OutputClosed", InputKind::Typed, OutputKind::Closed,
      "sunpole: cannot write to standard output: Bad file descriptor\r\n", true},
     {"InputClosed", InputKind::Closed, OutputKind::Captured,
-     "sunpole: cannot read standard input: Bad file descriptor\r\n", true},
+     "sunpole: cannot read standard input: Bad file descriptor\r\n", true,
+     "sunpole: cannot read standard input: Is a directory\r\n"},
     {"InputIsDirectory", InputKind::Directory, OutputKind::Captured,
      "sunpole: cannot read standard input: Is a directory\r\n", true},
 };
@@ -561,7 +588,7 @@ TEST_P(FailureTest, ExitsWithOneAndOneErrorLine) {
   const RunResult r = RunSunpole("\n\n\n\nn\n", c.in, {c.out, 0, {}});
   EXPECT_TRUE(r.Exited) << "ended by signal " << -r.ExitCode;
   EXPECT_EQ(r.ExitCode, 1);
-  EXPECT_EQ(r.Err, c.wantErr);
+  EXPECT_EQ(r.Err, Launched() && c.wantErrLaunched != nullptr ? c.wantErrLaunched : c.wantErr);
   // The first prompt was shown before the read failed; a closed output
   // shows nothing.
   if (c.checkOut) {
@@ -640,6 +667,59 @@ TEST_F(ClosedPipeTest, EndsWithOneAndTheOutputUpToTheCut) {
     EXPECT_EQ(R.Err, "sunpole: cannot write to standard output: Broken pipe\r\n");
     EXPECT_EQ(R.Out, Whole->substr(0, C.at));
   }
+}
+
+// ---------------------------------------------------------------- builds
+
+// Another build under test (sunpole.exe under Wine) against this one: the
+// same input, and every output byte and the exit code must be the same.
+// Without another build there is nothing to compare, and these tests are
+// skipped.
+void ExpectSameAsThisBuild(const std::string& Input) {
+  if (!AnotherBuildUnderTest()) GTEST_SKIP() << "no other build of the program under test";
+  const RunResult There = RunSunpole(Input);
+  const RunResult Here = RunSunpole(Input, InputKind::Typed, {}, ThisBuild());
+  EXPECT_EQ(Here.ExitCode, 0);
+  EXPECT_EQ(There.ExitCode, Here.ExitCode);
+  EXPECT_EQ(There.Err, Here.Err);
+  EXPECT_EQ(There.Out.size(), Here.Out.size());
+  EXPECT_TRUE(There.Out == Here.Out) << "the output differs from this build's from byte "
+                                     << FirstDifference(There.Out, Here.Out);
+}
+
+// Cycles of typed dates and times from a fixed-seed generator: years of the
+// present era, of the whole span -4712 to 3000, of a million years either
+// way and within a thousand of the 32-bit limits; times from -1 h to 18 h
+// with whole and decimal seconds.  Answered y, the last n.
+std::string RandomCycles(int Count) {
+  uint64_t State = 20261216;
+  const auto Next = [&State](uint64_t Range) {
+    State = State * 6364136223846793005u + 1442695040888963407u;
+    return static_cast<int64_t>((State >> 33) % Range);
+  };
+  std::string Input;
+  for (int K = 0; K < Count; ++K) {
+    int64_t Year = 0;
+    switch (Next(4)) {
+      case 0: Year = 1800 + Next(400); break;
+      case 1: Year = -4712 + Next(7713); break;
+      case 2: Year = -1000000 + Next(2000001); break;
+      default: Year = Next(2) != 0 ? INT32_MAX - Next(1000) : INT32_MIN + Next(1000); break;
+    }
+    Input += std::to_string(1 + Next(31)) + "\n" + std::to_string(1 + Next(12)) + "\n" +
+             std::to_string(Year) + "\n" + std::to_string(Next(20) - 1) + ":" +
+             std::to_string(Next(60)) + ":" + std::to_string(Next(60)) +
+             (Next(2) != 0 ? "." + std::to_string(Next(1000)) : "") + "\n" +
+             (K + 1 < Count ? "y\n" : "n\n");
+  }
+  return Input;
+}
+
+TEST(AnotherBuild, WritesTheSameTwoThousandTables) { ExpectSameAsThisBuild(RandomCycles(2000)); }
+
+// A million rows: 3 February 2019 from -1000000 h on.
+TEST(AnotherBuild, WritesTheSameMillionRowTable) {
+  ExpectSameAsThisBuild("3\n2\n2019\n-1000000:00:00\nn\n");
 }
 
 }  // namespace

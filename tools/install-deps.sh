@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
 # Installs the build and test tools that are missing on this machine (Debian).
+# With --windows also the mingw-w64 cross compiler and Wine, for sunpole.exe.
 set -euo pipefail
 need=()
+if [ "${1:-}" = "--windows" ]; then
+  command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 || need+=(g++-mingw-w64-x86-64-posix)
+  [ -x /usr/lib/wine/wine64 ] || need+=(wine64)
+fi
 command -v cmake >/dev/null 2>&1 || need+=(cmake)
 command -v g++ >/dev/null 2>&1 || need+=(g++)
 command -v make >/dev/null 2>&1 || need+=(make)

@@ -13,3 +13,6 @@ for preset in default sanitize fuzz; do
   cmake --build --preset "$preset" -j "$(nproc)"
   ctest --preset "$preset" -j "$(nproc)"
 done
+# sunpole.exe, cross-built for Windows, against the same transcripts under
+# Wine.
+bash tools/test-windows.sh

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Cross-builds sunpole.exe for 64-bit Windows with mingw-w64 and runs the
+# end-to-end transcript tests against it under Wine.  The same tests, built
+# here for Linux, type their input into `wine64 sunpole.exe`, and also into
+# the Linux program, whose output and exit code sunpole.exe must match byte
+# for byte.  Wine runs in a fresh prefix in a temporary folder, with one
+# server kept for the whole run and removed at the end.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/install-deps.sh --windows
+wine=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver
+
+echo "== windows build"
+cmake --preset windows
+cmake --build --preset windows -j "$(nproc)"
+# The transcript tests themselves, built for Linux with the Linux program.
+cmake --preset default
+cmake --build --preset default -j "$(nproc)" --target transcript_tests sunpole
+
+scratch=$(mktemp -d)
+export WINEPREFIX="$scratch/wine" WINEDEBUG=-all
+cleanup() {
+  "$wineserver" -k 2>/dev/null || true
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+echo "== wine prefix"
+# A server that stays for the whole run, so that no program's pipes are held
+# open by a server it started itself.
+mkdir "$WINEPREFIX"
+"$wineserver" -p </dev/null >/dev/null 2>&1
+"$wine" wineboot --init </dev/null >"$scratch/wineboot.log" 2>&1 ||
+  { cat "$scratch/wineboot.log"; exit 1; }
+# The first start in a new prefix finishes its set-up; its output is not a
+# test's.
+"$wine" build-windows/sunpole.exe </dev/null >/dev/null 2>&1 || true
+
+echo "== transcript tests of sunpole.exe under wine"
+SUNPOLE_PROGRAM="$PWD/build-windows/sunpole.exe" SUNPOLE_LAUNCHER="$wine" \
+  ./build/transcript_tests --gtest_brief=1
