@@ -1,36 +1,35 @@
 // The floor of PositionAngleAt: exactly the elementary function calls that
 // one evaluation makes at run time, on arguments of the same sizes, and
 // nothing else.  No position angle can be computed faster than these calls
-// (with the library that the ephemeris uses), so the ratio of the two
-// timings measures what the arithmetic around them costs.
+// (with the sine and cosine that the ephemeris uses, its own), so the ratio
+// of the two timings measures what the arithmetic around them costs.
 //
 // The calls of one PositionAngleAt, all on extended (long double) values;
-// g++ merges a sine and a cosine of the same value in one function into one
-// sincosl call, and so does the code under test:
+// where both the sine and the cosine of one value are taken, the ephemeris
+// takes them with one SineCosine call:
 //
 //   Sun theory (25 sines and cosines)
-//     sincosl  10  M3; M2, M4, M5, M6 (one per planet); D, D - A, D + A,
-//                  D - M3, D + M3 (lunar terms)          all within +-4pi
-//     sinl      5  U; the four long-period arguments      up to some 20 rad
+//     SineCosine 10  M3; M2, M4, M5, M6 (one per planet); D, D - A, D + A,
+//                    D - M3, D + M3 (lunar terms)          all within +-4pi
+//     Sine        5  U; the four long-period arguments      up to some 20 rad
 //   Nutation (10)
-//     sincosl   5  l, l', F, D, Omega: doubles widened, unreduced, up to
-//                  some 8500 rad per century from J2000
+//     SineCosine  5  l, l', F, D, Omega: doubles widened, unreduced, up to
+//                    some 8500 rad per century from J2000
 //   Mean obliquity (2)
-//     sinl, cosl   Eps, not merged by the compiler        about 0.409
+//     SineCosine  1  Eps                                    about 0.409
 //   Solar axis (5 sines and cosines, 4 arctangents, 1 square root)
-//     sincosl   1  L - K
-//     sincosl   1  inside Tan(Eps), the double widened
-//     cosl      1  L + DeltaPsi
-//     atanl     4  x and y; inside ArcSin; inside ArcTan2
-//     sqrt      1  inside ArcSin, the fsqrt instruction (the library call
-//                  only for a negative argument, never taken here)
-//   The other sines, cosines and the tangent of the solar axis take the
-//   constant inclination: Tan(I), sin(I), cos(I) are evaluated by the
-//   compiler, so they cost nothing at run time and are not in the floor.
-//   No double-precision elementary function is called: Tan, ArcSin and
-//   ArcTan2 take and return doubles but compute in extended.
+//     SineCosine  1  L - K
+//     SineCosine  1  inside Tan(Eps), the double widened
+//     Cosine      1  L + DeltaPsi
+//     atanl       4  x and y; inside ArcSin; inside ArcTan2
+//     sqrt        1  inside ArcSin, the fsqrt instruction (the library call
+//                    only for a negative argument, never taken here)
+//   The tangent, sine and cosine of the constant inclination are formed once
+//   per process, so they are not in the floor.  No double-precision
+//   elementary function is called: Tan, ArcSin and ArcTan2 take and return
+//   doubles but compute in extended.
 //
-// Totals per evaluation: sincosl 17, sinl 6, cosl 2, atanl 4, sqrt 1.
+// Totals per evaluation: SineCosine 18, Sine 5, Cosine 1, atanl 4, sqrt 1.
 
 #include <math.h>
 
@@ -41,6 +40,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/sample_instants.h"
+#include "ephemeris/extended_trig.h"
 #include "ephemeris/julian_date.h"
 #include "ephemeris/nutation.h"
 #include "ephemeris/nutation_table.h"
@@ -66,36 +66,38 @@ struct FloorArguments {
 __attribute__((noinline)) void SunTheoryFloor(const FloorArguments& A) {
   for (long double x : A.SunSinCos) {
     long double s, c;
-    sincosl(x, &s, &c);
+    SineCosine(x, s, c);
     benchmark::DoNotOptimize(s);
     benchmark::DoNotOptimize(c);
   }
-  for (long double x : A.SunSin) benchmark::DoNotOptimize(sinl(x));
+  for (long double x : A.SunSin) benchmark::DoNotOptimize(Sine(x));
 }
 
 __attribute__((noinline)) void NutationFloor(const FloorArguments& A) {
   for (double x : A.NutationSinCos) {
     long double s, c;
-    sincosl(static_cast<long double>(x), &s, &c);
+    SineCosine(static_cast<long double>(x), s, c);
     benchmark::DoNotOptimize(s);
     benchmark::DoNotOptimize(c);
   }
 }
 
 __attribute__((noinline)) void ObliquityFloor(const FloorArguments& A) {
-  benchmark::DoNotOptimize(sinl(A.Obliquity));
-  benchmark::DoNotOptimize(cosl(A.Obliquity));
+  long double s, c;
+  SineCosine(A.Obliquity, s, c);
+  benchmark::DoNotOptimize(s);
+  benchmark::DoNotOptimize(c);
 }
 
 __attribute__((noinline)) void SolarAxisFloor(const FloorArguments& A) {
   long double s, c;
-  sincosl(A.NodeDistance, &s, &c);
+  SineCosine(A.NodeDistance, s, c);
   benchmark::DoNotOptimize(s);
   benchmark::DoNotOptimize(c);
-  sincosl(static_cast<long double>(A.ObliquityForTan), &s, &c);
+  SineCosine(static_cast<long double>(A.ObliquityForTan), s, c);
   benchmark::DoNotOptimize(s);
   benchmark::DoNotOptimize(c);
-  benchmark::DoNotOptimize(cosl(A.LongitudeAndPsi));
+  benchmark::DoNotOptimize(Cosine(A.LongitudeAndPsi));
   for (long double x : A.ArcTangents) benchmark::DoNotOptimize(atanl(x));
   benchmark::DoNotOptimize(std::sqrt(A.SquareRoot));
 }

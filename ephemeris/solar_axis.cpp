@@ -39,6 +39,22 @@ constexpr long double NodeEpoch = 2396758.0L;
 constexpr long double NodeLongitudeAtEpoch = 73.6667L;
 constexpr long double NodeMotion = 1.3958333L;
 
+// The tangent, sine and cosine of the inclination, formed once.
+struct InclinationFunctions {
+  double Tangent;
+  long double Sin, Cos;
+};
+
+const InclinationFunctions& OfInclination() {
+  static const InclinationFunctions Values = [] {
+    InclinationFunctions F;
+    F.Tangent = Tan(static_cast<double>(Inclination));
+    SineCosine(Inclination, F.Sin, F.Cos);
+    return F;
+  }();
+  return Values;
+}
+
 }  // namespace
 
 long double PositionAngleAt(JulianDate JD) {
@@ -68,12 +84,12 @@ AxisOrientation SolarAxisOrientation(long double T, long double L, long double E
   const long double x =
       std::atan(static_cast<long double>(Tan(static_cast<double>(Eps))) * (-Cosine(L + DeltaPsi)));
   const long double y =
-      std::atan(static_cast<long double>(Tan(static_cast<double>(Inclination))) * (-c));
+      std::atan(static_cast<long double>(OfInclination().Tangent) * (-c));
 
   AxisOrientation Result;
   Result.P = static_cast<double>(x + y);
-  Result.B0 = ArcSin(static_cast<double>(Sine(Inclination) * s));
-  const double eta = ArcTan2(static_cast<double>(Cosine(Inclination) * (-s)),
+  Result.B0 = ArcSin(static_cast<double>(OfInclination().Sin * s));
+  const double eta = ArcTan2(static_cast<double>(OfInclination().Cos * (-s)),
                              static_cast<double>(-c));
   Result.L0 = NormalizeAngle(static_cast<double>(static_cast<long double>(eta) - theta));
   return Result;
