@@ -101,7 +101,8 @@ long double SineKernel(long double Hi, long double Lo, const Square& Q) {
   TwoProduct(Cube, MinusSixthHigh, Third, ThirdError);
   ThirdError = ThirdError + Cube * MinusSixthLow + CubeError * MinusSixthHigh;
   const long double Rest =
-      Sin5 + Z * (Sin7 + Z * (Sin9 + Z * (Sin11 + Z * (Sin13 + Z * (Sin15 + Z * (Sin17 + Z * (Sin19 + Z * Sin21)))))));
+      Sin5 + Z * (Sin7 + Z * (Sin9 + Z * (Sin11 + Z * (Sin13 + Z * (Sin15 + Z * (Sin17 +
+             Z * (Sin19 + Z * Sin21)))))));
   const long double Small = Cube * (Z * Rest) + ThirdError + Lo * (1.0L - 0.5L * Z);
   long double Sum, SumError;
   TwoSum(Hi, Third, Sum, SumError);
@@ -122,7 +123,8 @@ long double CosineKernel(long double Hi, long double Lo, const Square& Q) {
   TwoProduct(Fourth, TwentyFourthHigh, Term, TermError);
   TermError = TermError + Fourth * TwentyFourthLow + FourthError * TwentyFourthHigh;
   const long double Rest =
-      Cos6 + Z * (Cos8 + Z * (Cos10 + Z * (Cos12 + Z * (Cos14 + Z * (Cos16 + Z * (Cos18 + Z * (Cos20 + Z * Cos22)))))));
+      Cos6 + Z * (Cos8 + Z * (Cos10 + Z * (Cos12 + Z * (Cos14 + Z * (Cos16 + Z * (Cos18 +
+             Z * (Cos20 + Z * Cos22)))))));
   const long double Small =
       Fourth * (Z * Rest) + TermError + (OneError - 0.5L * Q.ZError) - Lo * Hi;
   long double Sum, SumError;

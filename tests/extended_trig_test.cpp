@@ -91,7 +91,8 @@ TEST_P(ExtendedTrigRange, WithinOneUnitOfTheLibrary) {
   Agreement Sines, Cosines;
   for (int K = 0; K < 20000; ++K) {
     const int Span = R.HighestExponent - R.LowestExponent + 1;
-    const int Exponent = R.LowestExponent + static_cast<int>(Lcg(State) % static_cast<uint64_t>(Span));
+    const int Exponent =
+        R.LowestExponent + static_cast<int>(Lcg(State) % static_cast<uint64_t>(Span));
     Compare(RandomArgument(State, Exponent), Sines, Cosines);
   }
   ExpectAgreement(Sines, "sine", R.SameAtLeast);

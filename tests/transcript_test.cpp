@@ -158,7 +158,8 @@ RunResult RunSunpole(std::string_view Input, InputKind In = InputKind::Typed,
   for (const std::string& Word : Program.Command) Argv.push_back(const_cast<char*>(Word.c_str()));
   Argv.push_back(nullptr);
   std::vector<char*> Envp;
-  for (const std::string& Entry : Program.Environment) Envp.push_back(const_cast<char*>(Entry.c_str()));
+  for (const std::string& Entry : Program.Environment)
+    Envp.push_back(const_cast<char*>(Entry.c_str()));
   Envp.push_back(nullptr);
   const char* Path = Argv[0];
   pid_t Pid = 0;
