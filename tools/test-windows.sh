@@ -27,15 +27,15 @@ cleanup() {
 trap cleanup EXIT
 
 echo "== wine prefix"
-# A server that stays for the whole run, so that no program's pipes are held
-# open by a server it started itself.
+# A server that stays for the whole run: the programs under test connect to it
+# instead of each starting and stopping one of its own.
 mkdir "$WINEPREFIX"
 "$wineserver" -p </dev/null >/dev/null 2>&1
-"$wine" wineboot --init </dev/null >"$scratch/wineboot.log" 2>&1 ||
+timeout 300 "$wine" wineboot --init </dev/null >"$scratch/wineboot.log" 2>&1 ||
   { cat "$scratch/wineboot.log"; exit 1; }
 # The first start in a new prefix finishes its set-up; its output is not a
 # test's.
-"$wine" build-windows/sunpole.exe </dev/null >/dev/null 2>&1 || true
+timeout 120 "$wine" build-windows/sunpole.exe </dev/null >/dev/null 2>&1 || true
 
 echo "== transcript tests of sunpole.exe under wine"
 SUNPOLE_PROGRAM="$PWD/build-windows/sunpole.exe" SUNPOLE_LAUNCHER="$wine" \
