@@ -54,7 +54,7 @@ constexpr long double TwentyFourthLow = -0x1.5555555555555556p-70L;
 
 // Taylor coefficients (-1)^k / (2k+1)! of the sine from x^5 and
 // (-1)^k / (2k)! of the cosine from x^6.  Up to pi/4 the first term left
-// out is below 2^-82 resp. 2^-86 of the result.
+// out is below 2^-81 resp. 2^-86 of the result.
 constexpr long double Sin5 = 0.00833333333333333333333333333333L;
 constexpr long double Sin7 = -0.000198412698412698412698412698413L;
 constexpr long double Sin9 = 0.00000275573192239858906525573192240L;

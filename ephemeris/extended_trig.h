@@ -4,9 +4,9 @@
 // same bits.
 //
 // The ephemeris takes sines and cosines of arguments up to thousands of
-// radians, and far more for dates far from the present.  Runtimes differ:
-// one reduces such arguments exactly, another by the x87's 66-bit pi, and
-// even exact ones round a few results the other way.  Far from the present
+// radians, and far more for dates far from the present.  The C runtimes'
+// sinl and cosl differ in the last bits of such results, and even those
+// that reduce exactly round a few results the other way.  Far from the present
 // the longitude is only resolved to about 1e-8 degrees, so a single such
 // difference can show in the eighth decimal of the table.
 //
