@@ -14,6 +14,7 @@
 
 #include "ephemeris/extended_trig.h"
 #include "ephemeris/nutation_table.h"
+#include "ephemeris/split_extended.h"
 
 namespace {
 
@@ -161,22 +162,11 @@ inline __attribute__((always_inline)) void ComposeTermCoefficients(const Nutatio
 }
 
 // The constant parts Row.PsiCoef * CoefficientUnit and Row.EpsCoef *
-// CoefficientUnit of every row, each as two doubles: Hi the extended value
-// rounded to double and Lo the rest, which has at most 11 significant bits
-// and so is a double exactly.  Hi + Lo, added in extended, is the extended
-// value again, bit for bit; two double loads and an addition cost less than
-// the load of an 80-bit constant that the compiler makes of the product.
-struct SplitConstant {
-  double Hi, Lo;
-};
-
-constexpr SplitConstant SplitOf(long double x) {
-  const double Hi = static_cast<double>(x);
-  return {Hi, static_cast<double>(x - static_cast<long double>(Hi))};
-}
-
+// CoefficientUnit of every row, split: two double loads and an addition
+// cost less than the load of the 80-bit constant that the compiler makes of
+// the product.
 struct RowConstants {
-  SplitConstant Psi, Eps;
+  SplitExtended Psi, Eps;
 };
 
 template <std::size_t... I>
@@ -188,33 +178,13 @@ constexpr std::array<RowConstants, sizeof...(I)> SplitRowConstants(std::index_se
 inline constexpr std::array<RowConstants, std::size(NutationTable)> NutationConstants =
     SplitRowConstants(std::make_index_sequence<std::size(NutationTable)>());
 
-// True when Hi + Lo gives back x: no row has a coefficient whose product is
-// -0, the one value the sum would not give back.
+// Every split gives back its product, the sign of a zero included.
 template <std::size_t... I>
-constexpr bool SplitsExactly(std::index_sequence<I...>) {
-  return ((static_cast<long double>(NutationConstants[I].Psi.Hi) +
-               static_cast<long double>(NutationConstants[I].Psi.Lo) ==
-           NutationTable[I].PsiCoef * CoefficientUnit) && ...) &&
-         ((static_cast<long double>(NutationConstants[I].Eps.Hi) +
-               static_cast<long double>(NutationConstants[I].Eps.Lo) ==
-           NutationTable[I].EpsCoef * CoefficientUnit) && ...);
+constexpr bool RowConstantsSplitExactly(std::index_sequence<I...>) {
+  return (SplitsExactly(NutationTable[I].PsiCoef * CoefficientUnit) && ...) &&
+         (SplitsExactly(NutationTable[I].EpsCoef * CoefficientUnit) && ...);
 }
-static_assert(SplitsExactly(std::make_index_sequence<std::size(NutationTable)>()));
-
-// The extended value of a split constant, read from memory so that the
-// compiler does not fold the addition back into an 80-bit constant.  A
-// constant that is a double already is taken as it is.
-#if (defined(__x86_64__) || defined(__i386__)) && !defined(__clang__)
-inline __attribute__((always_inline)) long double LoadSplit(const SplitConstant& c) {
-  long double Value;
-  asm("fldl %[hi]\n\tfaddl %[lo]" : "=t"(Value) : [hi] "m"(c.Hi), [lo] "m"(c.Lo));
-  return Value;
-}
-#else
-inline long double LoadSplit(const SplitConstant& c) {
-  return static_cast<long double>(c.Hi) + static_cast<long double>(c.Lo);
-}
-#endif
+static_assert(RowConstantsSplitExactly(std::make_index_sequence<std::size(NutationTable)>()));
 
 template <std::size_t I>
 inline __attribute__((always_inline)) void RowCoefficients(long double T, long double& PsiCoef,
@@ -224,7 +194,7 @@ inline __attribute__((always_inline)) void RowCoefficients(long double T, long d
   if constexpr (K.Psi.Lo == 0) {
     PsiCoef = K.Psi.Hi;
   } else {
-    PsiCoef = LoadSplit(NutationConstants[I].Psi);
+    PsiCoef = JoinSplit(NutationConstants[I].Psi);
   }
   if constexpr (Row.PsiRate != 0) PsiCoef = PsiCoef + (RateUnit * T) * Row.PsiRate;
   if constexpr (Row.EpsCoef == 0) {
@@ -233,7 +203,7 @@ inline __attribute__((always_inline)) void RowCoefficients(long double T, long d
     if constexpr (K.Eps.Lo == 0) {
       EpsCoef = K.Eps.Hi;
     } else {
-      EpsCoef = LoadSplit(NutationConstants[I].Eps);
+      EpsCoef = JoinSplit(NutationConstants[I].Eps);
     }
     if constexpr (Row.EpsRate != 0) EpsCoef = EpsCoef + (RateUnit * T) * Row.EpsRate;
   }

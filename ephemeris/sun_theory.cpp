@@ -7,8 +7,10 @@
 #include <cmath>
 #include <cstddef>
 #include <iterator>
+#include <utility>
 
 #include "ephemeris/extended_trig.h"
+#include "ephemeris/split_extended.h"
 #include "ephemeris/sun_terms.h"
 #include "ephemeris/truncation.h"
 
@@ -47,33 +49,10 @@ void FillBodyMultiples(SunTheoryState& State, long double Mb, int32_t Lowest) {
   }
 }
 
-// A table coefficient as two doubles: Hi is the extended value rounded to
-// double and Lo the rest, which has at most 11 significant bits and so is a
-// double exactly.  Hi + Lo, added in extended, is the extended value again,
-// bit for bit; two double loads and an addition cost less than one load of
-// an 80-bit value, the slowest step of the table walk.
-struct SplitCoefficient {
-  double Hi, Lo;
-};
-
-constexpr SplitCoefficient Split(long double x) {
-  const double Hi = static_cast<double>(x);
-  return {Hi, static_cast<double>(x - static_cast<long double>(Hi))};
-}
-
-// True when Hi + Lo gives back x with its sign: no table holds -0.  The sign
-// of a zero is read with copysign, which both GCC and Clang evaluate in a
-// constant expression (Clang does not evaluate signbit there).
-constexpr bool SplitsExactly(long double x) {
-  const SplitCoefficient c = Split(x);
-  return static_cast<long double>(c.Hi) + static_cast<long double>(c.Lo) == x &&
-         !(x == 0.0L && __builtin_copysignl(1.0L, x) < 0.0L);
-}
-
 // A row of a perturbation table with its six coefficients split.
 struct SplitTerm {
   int32_t EarthMultiple, BodyMultiple, PowerOfT;
-  SplitCoefficient LonCos, LonSin, DistCos, DistSin, LatCos, LatSin;
+  SplitExtended LonCos, LonSin, DistCos, DistSin, LatCos, LatSin;
 };
 
 template <std::size_t N>
@@ -86,15 +65,15 @@ constexpr SplitTable<N> SplitRows(const PerturbationTerm (&Table)[N]) {
   SplitTable<N> Result{};
   for (std::size_t i = 0; i < N; ++i) {
     const PerturbationTerm& R = Table[i];
-    Result.Rows[i] = {R.EarthMultiple,  R.BodyMultiple,    R.PowerOfT,
-                      Split(R.LonCos),  Split(R.LonSin),   Split(R.DistCos),
-                      Split(R.DistSin), Split(R.LatCos),   Split(R.LatSin)};
+    Result.Rows[i] = {R.EarthMultiple,    R.BodyMultiple,     R.PowerOfT,
+                      SplitOf(R.LonCos),  SplitOf(R.LonSin),  SplitOf(R.DistCos),
+                      SplitOf(R.DistSin), SplitOf(R.LatCos),  SplitOf(R.LatSin)};
   }
   return Result;
 }
 
 template <std::size_t N>
-constexpr bool SplitsExactly(const PerturbationTerm (&Table)[N]) {
+constexpr bool TableSplitsExactly(const PerturbationTerm (&Table)[N]) {
   for (const PerturbationTerm& R : Table) {
     if (!(SplitsExactly(R.LonCos) && SplitsExactly(R.LonSin) && SplitsExactly(R.DistCos) &&
           SplitsExactly(R.DistSin) && SplitsExactly(R.LatCos) && SplitsExactly(R.LatSin))) {
@@ -104,19 +83,13 @@ constexpr bool SplitsExactly(const PerturbationTerm (&Table)[N]) {
   return true;
 }
 
-static_assert(SplitsExactly(VenusTerms) && SplitsExactly(MarsTerms) &&
-              SplitsExactly(JupiterTerms) && SplitsExactly(SaturnTerms));
+static_assert(TableSplitsExactly(VenusTerms) && TableSplitsExactly(MarsTerms) &&
+              TableSplitsExactly(JupiterTerms) && TableSplitsExactly(SaturnTerms));
 
 constexpr SplitTable<std::size(VenusTerms)> VenusSplit = SplitRows(VenusTerms);
 constexpr SplitTable<std::size(MarsTerms)> MarsSplit = SplitRows(MarsTerms);
 constexpr SplitTable<std::size(JupiterTerms)> JupiterSplit = SplitRows(JupiterTerms);
 constexpr SplitTable<std::size(SaturnTerms)> SaturnSplit = SplitRows(SaturnTerms);
-
-// The extended value of a coefficient, whole or split.
-inline long double CoefficientValue(long double c) { return c; }
-inline long double CoefficientValue(const SplitCoefficient& c) {
-  return static_cast<long double>(c.Hi) + static_cast<long double>(c.Lo);
-}
 
 // The running values of a table walk: the current term's cosine and sine
 // (times T^PowerOfT) and the three sums.
@@ -124,29 +97,6 @@ struct RunningTerms {
   long double TermCos, TermSin;
   long double Longitude, Distance, Latitude;
 };
-
-// One periodic term added to the running values: the arithmetic of
-// AddPerturbationTerm, for a row with whole or split coefficients.  Inlined
-// into the table walk, the running values stay in registers from row to row
-// instead of going through the state.
-template <typename Row>
-inline __attribute__((always_inline)) void AccumulateTerm(const SunTheoryState& State,
-                                                          const Row& R, RunningTerms& Run) {
-  if (R.PowerOfT == 0) {
-    AddTheorem(State.EarthCos[R.EarthMultiple + 1], State.EarthSin[R.EarthMultiple + 1],
-               State.BodyCos[R.BodyMultiple + 8], State.BodySin[R.BodyMultiple + 8],
-               Run.TermCos, Run.TermSin);
-  } else {
-    Run.TermCos = Run.TermCos * State.T;
-    Run.TermSin = Run.TermSin * State.T;
-  }
-  Run.Longitude = (CoefficientValue(R.LonCos) * Run.TermCos + Run.Longitude) +
-                  CoefficientValue(R.LonSin) * Run.TermSin;
-  Run.Distance = (CoefficientValue(R.DistCos) * Run.TermCos + Run.Distance) +
-                 CoefficientValue(R.DistSin) * Run.TermSin;
-  Run.Latitude = (CoefficientValue(R.LatCos) * Run.TermCos + Run.Latitude) +
-                 CoefficientValue(R.LatSin) * Run.TermSin;
-}
 
 RunningTerms RunningTermsOf(const SunTheoryState& State) {
   return {State.TermCos, State.TermSin, State.SumLongitude, State.SumDistance, State.SumLatitude};
@@ -160,10 +110,132 @@ void StoreRunningTerms(const RunningTerms& Run, SunTheoryState& State) {
   State.SumLatitude = Run.Latitude;
 }
 
-template <std::size_t N>
-void ApplyTable(SunTheoryState& State, const SplitTable<N>& Table) {
+// One periodic term added to the running values: the arithmetic of
+// AddPerturbationTerm, for any row.
+inline __attribute__((always_inline)) void AccumulateTerm(const SunTheoryState& State,
+                                                          const PerturbationTerm& R,
+                                                          RunningTerms& Run) {
+  if (R.PowerOfT == 0) {
+    AddTheorem(State.EarthCos[R.EarthMultiple + 1], State.EarthSin[R.EarthMultiple + 1],
+               State.BodyCos[R.BodyMultiple + 8], State.BodySin[R.BodyMultiple + 8],
+               Run.TermCos, Run.TermSin);
+  } else {
+    Run.TermCos = Run.TermCos * State.T;
+    Run.TermSin = Run.TermSin * State.T;
+  }
+  Run.Longitude = (R.LonCos * Run.TermCos + Run.Longitude) + R.LonSin * Run.TermSin;
+  Run.Distance = (R.DistCos * Run.TermCos + Run.Distance) + R.DistSin * Run.TermSin;
+  Run.Latitude = (R.LatCos * Run.TermCos + Run.Latitude) + R.LatSin * Run.TermSin;
+}
+
+// The table walk of the four planets is expanded at compile time: for row I
+// of the split table Split the compiler knows the multiples, the power of T
+// and the coefficients.  Each row computes what AccumulateTerm computes;
+// only the work differs:
+// - the coefficients are read as splits;
+// - in a row of power 0 a zero coefficient is skipped.  Its term is the
+//   cosine or sine of an argument, finite for every finite T, so the product
+//   is a zero, and a zero added leaves a sum unchanged: no sum is ever -0,
+//   as each starts at +0 and a rounded-to-nearest sum is -0 only when both
+//   its operands are.  (For an infinite or NaN T every term and every sum is
+//   NaN anyway.)  The rows of power 1 and 2 keep their zero products: there
+//   the term grows with T and overflows for T beyond about 1e2466, and zero
+//   times infinity is NaN.
+
+// Coefficient * Term for one column of row I; a coefficient that is a
+// double (zero, in these tables) is multiplied as it is.
+template <const auto& Split, std::size_t I, SplitExtended SplitTerm::*Column>
+inline __attribute__((always_inline)) long double CoefficientTimes(long double Term) {
+  constexpr SplitExtended K = Split.Rows[I].*Column;
+  if constexpr (K.Lo == 0) {
+    return static_cast<long double>(K.Hi) * Term;
+  } else {
+    return JoinSplit(Split.Rows[I].*Column) * Term;
+  }
+}
+
+// Sum = (CosCoefficient * TermCos + Sum) + SinCoefficient * TermSin for two
+// columns of row I, zero coefficients of rows of power 0 skipped.
+template <const auto& Split, std::size_t I, SplitExtended SplitTerm::*CosColumn,
+          SplitExtended SplitTerm::*SinColumn>
+inline __attribute__((always_inline)) void AddToSum(long double TermCos, long double TermSin,
+                                                    long double& Sum) {
+  constexpr SplitTerm R = Split.Rows[I];
+  constexpr bool KeepCos = R.PowerOfT != 0 || (R.*CosColumn).Hi != 0;
+  constexpr bool KeepSin = R.PowerOfT != 0 || (R.*SinColumn).Hi != 0;
+  if constexpr (KeepCos) Sum = CoefficientTimes<Split, I, CosColumn>(TermCos) + Sum;
+  if constexpr (KeepSin) Sum = Sum + CoefficientTimes<Split, I, SinColumn>(TermSin);
+}
+
+// AddTheorem of four values read from memory: c = c1*c2 - s1*s2, then
+// s = s1*c2 + c1*s2, the same products and sums in extended.  On x87 the
+// asm loads each value once and forms the four products in five registers;
+// the compiler, given the same arithmetic, kept a copy or a sum in an 80-bit
+// spill slot, a store and a load that each cost more than the arithmetic.
+// Clang takes the plain code.
+#if (defined(__x86_64__) || defined(__i386__)) && !defined(__clang__)
+inline __attribute__((always_inline)) void AddTheoremFrom(const long double& c1,
+                                                          const long double& s1,
+                                                          const long double& c2,
+                                                          const long double& s2, long double& c,
+                                                          long double& s) {
+  asm("fldt %[c2]\n\t"
+      "fldt %[s2]\n\t"
+      "fldt %[c1]\n\t"           // c1, s2, c2
+      "fld %%st(0)\n\t"
+      "fmul %%st(3), %%st\n\t"   // c1*c2, c1, s2, c2
+      "fxch %%st(1)\n\t"
+      "fmul %%st(2), %%st\n\t"   // c1*s2, c1*c2, s2, c2
+      "fldt %[s1]\n\t"           // s1, c1*s2, c1*c2, s2, c2
+      "fmul %%st, %%st(3)\n\t"   // s1, c1*s2, c1*c2, s1*s2, c2
+      "fmulp %%st, %%st(4)\n\t"  // c1*s2, c1*c2, s1*s2, s1*c2
+      "faddp %%st, %%st(3)\n\t"  // c1*c2, s1*s2, s1*c2 + c1*s2
+      "fsubp"                     // c1*c2 - s1*s2, s
+      : "=t"(c), "=u"(s)
+      : [c1] "m"(c1), [s1] "m"(s1), [c2] "m"(c2), [s2] "m"(s2)
+      : "st(5)", "st(6)", "st(7)");
+}
+#else
+inline void AddTheoremFrom(const long double& c1, const long double& s1, const long double& c2,
+                           const long double& s2, long double& c, long double& s) {
+  AddTheorem(c1, s1, c2, s2, c, s);
+}
+#endif
+
+// Row I added to the running values.
+template <const auto& Split, std::size_t I>
+inline __attribute__((always_inline)) void WalkRow(const SunTheoryState& State,
+                                                   RunningTerms& Run) {
+  constexpr SplitTerm R = Split.Rows[I];
+  if constexpr (R.PowerOfT == 0) {
+    AddTheoremFrom(State.EarthCos[R.EarthMultiple + 1], State.EarthSin[R.EarthMultiple + 1],
+                   State.BodyCos[R.BodyMultiple + 8], State.BodySin[R.BodyMultiple + 8],
+                   Run.TermCos, Run.TermSin);
+  } else {
+    Run.TermCos = Run.TermCos * State.T;
+    Run.TermSin = Run.TermSin * State.T;
+  }
+  AddToSum<Split, I, &SplitTerm::LonCos, &SplitTerm::LonSin>(Run.TermCos, Run.TermSin,
+                                                              Run.Longitude);
+  AddToSum<Split, I, &SplitTerm::DistCos, &SplitTerm::DistSin>(Run.TermCos, Run.TermSin,
+                                                                Run.Distance);
+  AddToSum<Split, I, &SplitTerm::LatCos, &SplitTerm::LatSin>(Run.TermCos, Run.TermSin,
+                                                              Run.Latitude);
+}
+
+template <const auto& Split, std::size_t... I>
+inline __attribute__((always_inline)) void WalkRows(const SunTheoryState& State,
+                                                    RunningTerms& Run,
+                                                    std::index_sequence<I...>) {
+  (WalkRow<Split, I>(State, Run), ...);
+}
+
+// The rows of a table in order, the running values held in registers from
+// row to row and written to the state at the end.
+template <const auto& Split>
+void ApplyTable(SunTheoryState& State) {
   RunningTerms Run = RunningTermsOf(State);
-  for (const SplitTerm& R : Table.Rows) AccumulateTerm(State, R, Run);
+  WalkRows<Split>(State, Run, std::make_index_sequence<std::size(Split.Rows)>());
   StoreRunningTerms(Run, State);
 }
 
@@ -223,22 +295,22 @@ void VenusPerturbations(SunTheoryState& State) {
   State.BodyCos[0 + 8] = 1.0L;
   State.BodySin[0 + 8] = 0.0L;
   FillBodyMultiples(State, State.VenusAnomaly, -6);
-  ApplyTable(State, VenusSplit);
+  ApplyTable<VenusSplit>(State);
 }
 
 void MarsPerturbations(SunTheoryState& State) {
   FillBodyMultiples(State, State.MarsAnomaly, -8);
-  ApplyTable(State, MarsSplit);
+  ApplyTable<MarsSplit>(State);
 }
 
 void JupiterPerturbations(SunTheoryState& State) {
   FillBodyMultiples(State, State.JupiterAnomaly, -4);
-  ApplyTable(State, JupiterSplit);
+  ApplyTable<JupiterSplit>(State);
 }
 
 void SaturnPerturbations(SunTheoryState& State) {
   FillBodyMultiples(State, State.SaturnAnomaly, -2);
-  ApplyTable(State, SaturnSplit);
+  ApplyTable<SaturnSplit>(State);
 }
 
 void MoonPerturbations(SunTheoryState& State) {
