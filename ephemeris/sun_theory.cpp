@@ -345,7 +345,13 @@ void MoonPerturbations(SunTheoryState& State) {
 }
 
 void SunEclipticCoordinates(long double T, long double& L, long double& B, long double& R) {
-  SunTheoryState State{};
+  // Not cleared as a whole (its 800 bytes took longer than some of the
+  // steps): every field is written before it is read, the current term's
+  // values here, as a table walk takes them up before its first row
+  // replaces them.
+  SunTheoryState State;
+  State.TermCos = 0.0L;
+  State.TermSin = 0.0L;
   BeginSunTheory(T, State);
 
   VenusPerturbations(State);
