@@ -7,9 +7,9 @@
 // significant bits and is a double exactly (for the table values, all far
 // above the smallest normal double).  Hi + Lo, added in extended, is the
 // value again, bit for bit.  The x87 loads an 80-bit value from memory in
-// microcode: on this hardware four such loads took about three times as long
-// as four pairs of double loads with their additions, and the loads of the
-// coefficients were the slowest steps of the walks.
+// microcode: on this hardware such a load took more than twice as long as a
+// pair of double loads with its addition, and with the coefficients loaded
+// whole a table walk took half as long again.
 
 struct SplitExtended {
   double Hi, Lo;
