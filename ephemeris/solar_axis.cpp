@@ -38,6 +38,23 @@ constexpr long double RotationPeriod = 25.38L;
 constexpr long double NodeEpoch = 2396758.0L;
 constexpr long double NodeLongitudeAtEpoch = 73.6667L;
 constexpr long double NodeMotion = 1.3958333L;
+// Start of Carrington rotation 1, 1853 November 9 at 21:37 UT: the Julian
+// Date at which this model's L0 passes through 0 then.
+constexpr long double CarringtonEpoch = 2398167.4009319L;
+
+// Rotations of the Sun relative to the Earth since JD 0: the rotation angle
+// minus the mean motion of the Sun's longitude from the node, in
+// revolutions, from the secular terms of the model alone (the mean anomaly
+// and the perihelion of the Earth's orbit, the node of the solar equator).
+// It differs from the rotations that L0 counts by the periodic terms, a few
+// thousandths of a rotation, at any distance from the present.
+long double MeanRotations(JulianDate JD) {
+  const long double T = CenturiesSinceJ2000(JD);
+  const long double Spin = (JD - RotationEpoch) / RotationPeriod;
+  const long double Orbit = (99.9973604L + 6191.2L / 1296000.0L) * T + (1.1L / 1296000.0L) * T * T;
+  const long double Node = ((JD - NodeEpoch) * NodeMotion) / DaysPerCentury / 360.0L;
+  return Spin - Orbit + Node;
+}
 
 // The tangent, sine and cosine of the inclination, formed once.
 struct InclinationFunctions {
@@ -57,7 +74,7 @@ const InclinationFunctions& OfInclination() {
 
 }  // namespace
 
-long double PositionAngleAt(JulianDate JD) {
+AxisOrientation SolarOrientationAt(JulianDate JD) {
   const long double T = CenturiesSinceJ2000(JD);
   long double DeltaPsi, DeltaEps;
   NutationAngles(T, DeltaPsi, DeltaEps);
@@ -66,7 +83,20 @@ long double PositionAngleAt(JulianDate JD) {
   long double L, B, R;
   SunEclipticCoordinates(T, L, B, R);
   // Only the mean obliquity is used: the nutation in obliquity is not added.
-  return static_cast<long double>(SolarAxisOrientation(T, L, Eps, DeltaPsi).P);
+  return SolarAxisOrientation(T, L, Eps, DeltaPsi);
+}
+
+long double PositionAngleAt(JulianDate JD) {
+  return static_cast<long double>(SolarOrientationAt(JD).P);
+}
+
+long double CarringtonRotation(JulianDate JD) {
+  const AxisOrientation Axis = SolarOrientationAt(JD);
+  const long double Fraction = (TwoPi - static_cast<long double>(Axis.L0)) / TwoPi;
+  // The whole count N that puts N + Fraction nearest to the mean count.
+  const long double Mean = MeanRotations(JD) - MeanRotations(CarringtonEpoch) + 1.0L;
+  const long double N = std::floor(Mean - Fraction + 0.5L);
+  return N + Fraction;
 }
 
 AxisOrientation SolarAxisOrientation(long double T, long double L, long double Eps,

@@ -12,9 +12,34 @@ struct AxisOrientation {
   double L0;  // in [0, 2pi)
 };
 
+// P, B0 and L0 of one instant: the Julian centuries since J2000, the
+// nutation in longitude, the mean obliquity and the Sun's longitude handed
+// to SolarAxisOrientation.
+//
+// Given:    JD  extended  Julian Date (UT, also taken for dynamical time)
+// Returned:     AxisOrientation  P, B0, L0 in radians, doubles
+AxisOrientation SolarOrientationAt(JulianDate JD);
+
 // Given:    JD  extended  Julian Date (UT)
-// Returned:     extended  P in radians (the double P of the orientation, widened)
+// Returned:     extended  P in radians: the double P of SolarOrientationAt,
+//                         widened
 long double PositionAngleAt(JulianDate JD);
+
+// Decimal Carrington rotation number of an instant: N + (2pi - L0) / 2pi,
+// L0 of SolarOrientationAt.
+//
+// Given:    JD  extended  Julian Date (UT)
+// Returned:     extended  rotations; the whole part N is the rotation in which
+//                         the instant falls, counted from rotation 1, which
+//                         began 1853 November 9
+//
+// N goes up by one where L0 passes from 0 back to 2pi.  It is found from the
+// secular terms of the model, which place each instant within a few
+// thousandths of a rotation of its count, and the fraction is the model's L0
+// itself.  Some 20000 years or more from the present the periodic terms of
+// the Sun's longitude grow with T until L0 no longer turns steadily; there N
+// is the whole count nearest to the secular one.
+long double CarringtonRotation(JulianDate JD);
 
 // Given:    T         extended  Julian centuries since J2000
 //           L         extended  Sun's ecliptic longitude, radians
