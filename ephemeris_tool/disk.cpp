@@ -388,8 +388,9 @@ void AppendLatitudeLabels(std::string& Out, const DiscGeometry& G, int32_t Grid)
 // written with one decimal.
 std::string CarringtonText(long double L0Degrees, int32_t Offset) {
   long double Longitude = L0Degrees + static_cast<long double>(Offset);
-  while (Longitude >= 360.0L) Longitude -= 360.0L;
-  while (Longitude < 0.0L) Longitude += 360.0L;
+  Longitude -= 360.0L * std::trunc(Longitude / 360.0L);
+  if (Longitude < 0.0L) Longitude += 360.0L;
+  if (!(Longitude >= 0.0L && Longitude < 360.0L)) return "-";  // not finite
   // Tenths of a degree, 0..3600, rounded half up.
   int32_t Tenths = static_cast<int32_t>(std::trunc(Longitude * 10.0L + 0.5L));
   if (Tenths >= 3600) Tenths -= 3600;

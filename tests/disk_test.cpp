@@ -456,7 +456,7 @@ INSTANTIATE_TEST_SUITE_P(Instants, DiskGeometryTest, testing::ValuesIn(DiskCases
 
 // Mirroring reflects every point across the vertical through the centre
 // and changes nothing else: the same elements with the same y.
-TEST(DiskMirror, ReflectsEveryPointOfThePoles) {
+TEST(DiskMirror, ReflectsEveryPointAcrossTheVertical) {
   const JulianDate JD = JulianDateAt(CalendarDate{3, 2, 2019}, 10, 30, 0.0L);
   DiskOptions Options;
   const std::string Sky = DiskSvg(JD, "2019-02-03T10:30:00Z", Options);
