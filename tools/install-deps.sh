@@ -14,6 +14,8 @@ command -v make >/dev/null 2>&1 || need+=(make)
 [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
 # groff checks the manual page in the tests.
 command -v groff >/dev/null 2>&1 || need+=(groff-base)
+# rsvg-convert renders the printable disc in the tests.
+command -v rsvg-convert >/dev/null 2>&1 || need+=(librsvg2-bin)
 # The fuzz harnesses: clang with libFuzzer and its sanitizer runtimes.
 command -v clang++ >/dev/null 2>&1 || need+=(clang)
 compgen -G '/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a' >/dev/null ||

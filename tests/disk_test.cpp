@@ -1,0 +1,566 @@
+#include "ephemeris_tool/disk.h"
+
+#include <gtest/gtest.h>
+
+#include "ephemeris/julian_date.h"
+#include "ephemeris/solar_axis.h"
+#include "tests/test_support.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Reading the page: elements found by their id, their attributes, the
+// points of a path.
+
+struct Element {
+  bool Found = false;
+  std::string Tag;
+  std::map<std::string, std::string> Attributes;
+  std::string Content;  // text up to the next '<' (the text of a <text>)
+};
+
+// Parses the start tag that begins at Open (the '<').
+Element ParseElementAt(const std::string& Svg, std::string::size_type Open) {
+  Element E;
+  const std::string::size_type Close = Svg.find('>', Open);
+  if (Close == std::string::npos) return E;
+  const std::string Tag = Svg.substr(Open + 1, Close - Open - 1);
+  std::string::size_type I = Tag.find_first_of(" /");
+  E.Tag = Tag.substr(0, I);
+  while (I != std::string::npos && I < Tag.size()) {
+    const std::string::size_type Eq = Tag.find("=\"", I);
+    if (Eq == std::string::npos) break;
+    const std::string::size_type NameStart = Tag.find_last_of(' ', Eq) + 1;
+    const std::string::size_type ValueEnd = Tag.find('"', Eq + 2);
+    if (ValueEnd == std::string::npos) break;
+    E.Attributes[Tag.substr(NameStart, Eq - NameStart)] = Tag.substr(Eq + 2, ValueEnd - Eq - 2);
+    I = ValueEnd + 1;
+  }
+  const std::string::size_type Next = Svg.find('<', Close);
+  E.Content = Svg.substr(Close + 1, Next == std::string::npos ? 0 : Next - Close - 1);
+  E.Found = true;
+  return E;
+}
+
+// The one element with id="Id"; not Found when there is none or more than one.
+Element ElementById(const std::string& Svg, const std::string& Id) {
+  const std::string Key = " id=\"" + Id + "\"";
+  const std::string::size_type At = Svg.find(Key);
+  if (At == std::string::npos || Svg.find(Key, At + 1) != std::string::npos) return Element();
+  return ParseElementAt(Svg, Svg.rfind('<', At));
+}
+
+// Every element with the given tag.
+std::vector<Element> ElementsByTag(const std::string& Svg, const std::string& Tag) {
+  std::vector<Element> All;
+  const std::string Key = "<" + Tag;
+  for (std::string::size_type At = Svg.find(Key); At != std::string::npos;
+       At = Svg.find(Key, At + 1)) {
+    const Element E = ParseElementAt(Svg, At);
+    if (E.Tag == Tag) All.push_back(E);
+  }
+  return All;
+}
+
+double Attribute(const Element& E, const std::string& Name) {
+  const auto It = E.Attributes.find(Name);
+  if (It == E.Attributes.end()) {
+    ADD_FAILURE() << "no attribute " << Name;
+    return std::nan("");
+  }
+  return std::strtod(It->second.c_str(), nullptr);
+}
+
+struct Point {
+  double X, Y;
+};
+
+double Distance(Point A, Point B) { return std::hypot(A.X - B.X, A.Y - B.Y); }
+
+// The vertices of a path made of M, L and Z commands with absolute
+// coordinates.
+std::vector<Point> PathPoints(const std::string& D) {
+  std::vector<double> Numbers;
+  const char* C = D.c_str();
+  while (*C != '\0') {
+    if (*C == 'M' || *C == 'L' || *C == 'Z' || *C == ' ') {
+      ++C;
+      continue;
+    }
+    char* End = nullptr;
+    Numbers.push_back(std::strtod(C, &End));
+    if (End == C) {
+      ADD_FAILURE() << "unexpected text in path: " << C;
+      break;
+    }
+    C = End;
+  }
+  std::vector<Point> Points;
+  for (std::size_t I = 0; I + 1 < Numbers.size(); I += 2) Points.push_back({Numbers[I], Numbers[I + 1]});
+  EXPECT_EQ(Numbers.size() % 2, 0u);
+  return Points;
+}
+
+// The point where two polylines cross (the first found); Found is false
+// when they do not.
+bool Crossing(const std::vector<Point>& A, const std::vector<Point>& B, Point& At) {
+  for (std::size_t I = 0; I + 1 < A.size(); ++I) {
+    for (std::size_t J = 0; J + 1 < B.size(); ++J) {
+      const double RX = A[I + 1].X - A[I].X, RY = A[I + 1].Y - A[I].Y;
+      const double SX = B[J + 1].X - B[J].X, SY = B[J + 1].Y - B[J].Y;
+      const double Den = RX * SY - RY * SX;
+      if (Den == 0.0) continue;
+      const double QX = B[J].X - A[I].X, QY = B[J].Y - A[I].Y;
+      const double T = (QX * SY - QY * SX) / Den;
+      const double U = (QX * RY - QY * RX) / Den;
+      if (T >= 0.0 && T <= 1.0 && U >= 0.0 && U <= 1.0) {
+        At = {A[I].X + T * RX, A[I].Y + T * RY};
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+// The projection, computed here on its own with rotation matrices.
+//
+// Heliographic frame: x towards latitude 0 on the central meridian, y
+// towards 90 degrees west of it, z towards the north pole.  The observer
+// lies at latitude B0 on the central meridian.  The sky frame has the rows
+// west (the y axis), the disc's up (the pole's direction projected on the
+// sky) and the direction towards the observer; turning it about the line of
+// sight by P puts the pole at position angle P (from north towards east).
+// On the page west is right (left when mirrored) and north up.
+
+struct Vec3 {
+  double X, Y, Z;
+};
+struct Mat3 {
+  double M[3][3];
+};
+
+Vec3 Apply(const Mat3& A, Vec3 V) {
+  return {A.M[0][0] * V.X + A.M[0][1] * V.Y + A.M[0][2] * V.Z,
+          A.M[1][0] * V.X + A.M[1][1] * V.Y + A.M[1][2] * V.Z,
+          A.M[2][0] * V.X + A.M[2][1] * V.Y + A.M[2][2] * V.Z};
+}
+
+Mat3 Multiply(const Mat3& A, const Mat3& B) {
+  Mat3 C{};
+  for (int I = 0; I < 3; ++I)
+    for (int J = 0; J < 3; ++J)
+      for (int K = 0; K < 3; ++K) C.M[I][J] += A.M[I][K] * B.M[K][J];
+  return C;
+}
+
+Mat3 Transposed(const Mat3& A) {
+  Mat3 T{};
+  for (int I = 0; I < 3; ++I)
+    for (int J = 0; J < 3; ++J) T.M[I][J] = A.M[J][I];
+  return T;
+}
+
+double Dot(Vec3 A, Vec3 B) { return A.X * B.X + A.Y * B.Y + A.Z * B.Z; }
+
+constexpr double DegreeD = 3.14159265358979323846 / 180.0;
+
+Vec3 Heliographic(double LatDeg, double LonWestDeg) {
+  const double B = LatDeg * DegreeD, W = LonWestDeg * DegreeD;
+  return {std::cos(B) * std::cos(W), std::cos(B) * std::sin(W), std::sin(B)};
+}
+
+struct Projection {
+  Mat3 ToSky;  // heliographic to (celestial west, celestial north, towards observer)
+  double CX, CY, R, Mirror;
+
+  Projection(double B0, double P, double CentreX, double CentreY, double Radius, bool Mirrored)
+      : ToSky(), CX(CentreX), CY(CentreY), R(Radius), Mirror(Mirrored ? -1.0 : 1.0) {
+    const Vec3 Observer = {std::cos(B0), 0.0, std::sin(B0)};
+    const Vec3 West = {0.0, 1.0, 0.0};
+    // The north pole's direction with its part along the line of sight
+    // taken away, normalised.
+    const Vec3 Pole = {0.0, 0.0, 1.0};
+    const double Along = Dot(Pole, Observer);
+    Vec3 Up = {Pole.X - Along * Observer.X, Pole.Y - Along * Observer.Y,
+               Pole.Z - Along * Observer.Z};
+    const double Norm = std::sqrt(Dot(Up, Up));
+    Up = {Up.X / Norm, Up.Y / Norm, Up.Z / Norm};
+    const Mat3 Disc = {{{West.X, West.Y, West.Z},
+                        {Up.X, Up.Y, Up.Z},
+                        {Observer.X, Observer.Y, Observer.Z}}};
+    const Mat3 Turn = {{{std::cos(P), -std::sin(P), 0.0},
+                        {std::sin(P), std::cos(P), 0.0},
+                        {0.0, 0.0, 1.0}}};
+    ToSky = Multiply(Turn, Disc);
+  }
+
+  Vec3 Sky(Vec3 H) const { return Apply(ToSky, H); }
+
+  Point Page(Vec3 H) const {
+    const Vec3 S = Sky(H);
+    return {CX + Mirror * R * S.X, CY - R * S.Y};
+  }
+
+  // The heliographic vector of a page point on the front of the disc.
+  Vec3 Back(Point Pt) const {
+    const double W = Mirror * (Pt.X - CX) / R, N = (CY - Pt.Y) / R;
+    const double Z = std::sqrt(std::fmax(0.0, 1.0 - W * W - N * N));
+    return Apply(Transposed(ToSky), {W, N, Z});
+  }
+};
+
+// Position angle of a page point seen from the disc centre: from north
+// towards east, east being left on the unmirrored page.
+double PositionAngleOnPage(const Projection& Pr, Point Pt) {
+  const double East = -Pr.Mirror * (Pt.X - Pr.CX);
+  const double North = Pr.CY - Pt.Y;
+  return std::atan2(East, North);
+}
+
+double AngleDifference(double A, double B) {
+  double D = std::fmod(A - B, 2.0 * 3.14159265358979323846);
+  if (D > 3.14159265358979323846) D -= 2.0 * 3.14159265358979323846;
+  if (D < -3.14159265358979323846) D += 2.0 * 3.14159265358979323846;
+  return D;
+}
+
+// Latitude, degrees, where the meridian LonWestDeg passes behind the limb:
+// bisection on the sign of the line-of-sight component over the half of the
+// meridian that starts on the visible side.
+double LimbLatitude(const Projection& Pr, double LonWestDeg, bool SouthEnd) {
+  double Lo = SouthEnd ? -90.0 : 0.0;
+  double Hi = SouthEnd ? 0.0 : 90.0;
+  const auto Z = [&](double Lat) { return Pr.Sky(Heliographic(Lat, LonWestDeg)).Z; };
+  const bool LoVisible = Z(Lo) > 0.0;
+  for (int I = 0; I < 200; ++I) {
+    const double Mid = 0.5 * (Lo + Hi);
+    if ((Z(Mid) > 0.0) == LoVisible) {
+      Lo = Mid;
+    } else {
+      Hi = Mid;
+    }
+  }
+  return 0.5 * (Lo + Hi);
+}
+
+// ---------------------------------------------------------------------------
+
+// Coordinates are written with three decimals (0.0005 mm), and the curves
+// are chords of at most 1 degree of their parameter (under 4 micrometres
+// from the curve on the largest disc); the two together stay below these.
+constexpr double Micrometres = 0.001;     // a written point, mm
+constexpr double OnCurve = 0.005;         // a point found on two polylines, mm
+constexpr double DirectionTol = 2e-4;     // a written point seen from the sphere, unit radius
+
+struct DiskCase {
+  const char* label;
+  int32_t Year, Month, Day, Hour, Minute;
+  double Diameter;
+  int32_t Grid;
+  int32_t SignB0, SignP;  // the signs this instant is chosen for
+};
+
+// clang-format off
+constexpr DiskCase DiskCases[] = {
+  //                               Y     M   D   h   m   mm     grid  B0  P
+  {"FebruarySouthPoleWestTilt",   2019,  2,  3, 10, 30, 150.0,  10,   -1, -1},
+  {"AprilLargestWestTilt",        2021,  4,  6,  0,  0, 190.0,   5,   -1, -1},
+  {"JuneNorthPoleWestTilt",       2022,  6, 25, 12,  0, 120.5,  15,    1, -1},
+  {"SeptemberNorthPoleEastTilt",  2023,  9,  8,  6,  0,  50.0,  30,    1,  1},
+  {"DecemberSouthPoleEastTilt",   2024, 12, 20, 18,  0, 100.0,  10,   -1,  1},
+  {"DecemberEquatorNearCentre",   2024, 12,  1,  0,  0, 150.0,   5,    1,  1},
+};
+// clang-format on
+
+JulianDate JulianDateOfCase(const DiskCase& C) {
+  return JulianDateAt(CalendarDate{C.Day, C.Month, C.Year}, C.Hour, C.Minute, 0.0L);
+}
+
+std::string InstantOfCase(const DiskCase& C) {
+  char Text[32];
+  std::snprintf(Text, sizeof Text, "%04d-%02d-%02dT%02d:%02d:00Z", C.Year, C.Month, C.Day, C.Hour,
+                C.Minute);
+  return Text;
+}
+
+class DiskGeometryTest : public testing::TestWithParam<DiskCase> {};
+
+TEST_P(DiskGeometryTest, MatchesIndependentProjection) {
+  const DiskCase& C = GetParam();
+  const JulianDate JD = JulianDateOfCase(C);
+  const AxisOrientation Axis = SolarOrientationAt(JD);
+  ASSERT_EQ(Axis.B0 > 0.0 ? 1 : -1, C.SignB0) << "B0 " << Axis.B0;
+  ASSERT_EQ(Axis.P > 0.0 ? 1 : -1, C.SignP) << "P " << Axis.P;
+  const double R = C.Diameter / 2.0;
+
+  for (const bool Mirror : {false, true}) {
+    SCOPED_TRACE(Mirror ? "mirrored" : "as in the sky");
+    DiskOptions Options;
+    Options.Diameter = C.Diameter;
+    Options.Grid = C.Grid;
+    Options.Mirror = Mirror;
+    const std::string Svg = DiskSvg(JD, InstantOfCase(C), Options);
+
+    // The limb: radius from the diameter, centred across the page.
+    const Element Limb = ElementById(Svg, "limb");
+    ASSERT_TRUE(Limb.Found);
+    EXPECT_EQ(Limb.Tag, "circle");
+    EXPECT_NEAR(Attribute(Limb, "r"), R, Micrometres);
+    EXPECT_NEAR(Attribute(Limb, "cx"), 105.0, Micrometres);  // the middle of 210 mm
+    const double CX = Attribute(Limb, "cx"), CY = Attribute(Limb, "cy");
+    EXPECT_GE(CY - R, 10.0);
+    EXPECT_LE(CY + R, 297.0 - 60.0);  // room for the caption
+    const Projection Pr(Axis.B0, Axis.P, CX, CY, R, Mirror);
+
+    // The poles: at position angle P (north) and P + 180 degrees (south),
+    // R cos B0 from the centre; the one facing the observer is filled.
+    for (const bool North : {true, false}) {
+      SCOPED_TRACE(North ? "north pole" : "south pole");
+      const Element Pole = ElementById(Svg, North ? "north-pole" : "south-pole");
+      ASSERT_TRUE(Pole.Found);
+      EXPECT_EQ(Pole.Tag, "circle");
+      const Point At = {Attribute(Pole, "cx"), Attribute(Pole, "cy")};
+      const Point Want = Pr.Page({0.0, 0.0, North ? 1.0 : -1.0});
+      EXPECT_NEAR(At.X, Want.X, Micrometres);
+      EXPECT_NEAR(At.Y, Want.Y, Micrometres);
+      EXPECT_NEAR(Distance(At, {CX, CY}), R * std::cos(Axis.B0), Micrometres);
+      const double PA = PositionAngleOnPage(Pr, At);
+      EXPECT_NEAR(AngleDifference(PA, Axis.P + (North ? 0.0 : 3.14159265358979323846)), 0.0,
+                  Micrometres / R);
+      const bool Facing = North ? Axis.B0 > 0.0 : Axis.B0 < 0.0;
+      EXPECT_EQ(Pole.Attributes.count("stroke-dasharray") == 0, Facing);
+      if (North) {
+        EXPECT_LT(At.Y, CY);  // |P| < 90 degrees: the north pole is in the upper half
+        // P > 0 turns the pole towards east: left on the page as in the
+        // sky, right on the mirror image.
+        const bool Left = At.X < CX;
+        EXPECT_EQ(Left, (Axis.P > 0.0) != Mirror);
+      }
+    }
+
+    // The equator crosses the central meridian R sin|B0| from the centre,
+    // on the side away from the visible pole.
+    const Element Equator = ElementById(Svg, "equator");
+    const Element Central = ElementById(Svg, "central-meridian");
+    ASSERT_TRUE(Equator.Found && Central.Found);
+    Point Cross{};
+    ASSERT_TRUE(Crossing(PathPoints(Equator.Attributes.at("d")),
+                         PathPoints(Central.Attributes.at("d")), Cross));
+    const Point WantCross = Pr.Page(Heliographic(0.0, 0.0));
+    EXPECT_NEAR(Cross.X, WantCross.X, OnCurve);
+    EXPECT_NEAR(Cross.Y, WantCross.Y, OnCurve);
+    EXPECT_NEAR(Distance(Cross, {CX, CY}), R * std::fabs(std::sin(Axis.B0)), OnCurve);
+    const Point NorthPole = Pr.Page({0.0, 0.0, 1.0});
+    const double TowardsNorth =
+        (Cross.X - CX) * (NorthPole.X - CX) + (Cross.Y - CY) * (NorthPole.Y - CY);
+    EXPECT_EQ(TowardsNorth < 0.0, Axis.B0 > 0.0);
+
+    // Where two meridians pass behind the limb: the southern end of the
+    // path when the north pole faces the observer, else the northern end.
+    for (const int32_t Offset : {30, -60}) {
+      SCOPED_TRACE("meridian " + std::to_string(Offset));
+      const Element Meridian =
+          ElementById(Svg, Offset > 0 ? "meridian-w" + std::to_string(Offset)
+                                      : "meridian-e" + std::to_string(-Offset));
+      ASSERT_TRUE(Meridian.Found);
+      const std::vector<Point> Points = PathPoints(Meridian.Attributes.at("d"));
+      ASSERT_GE(Points.size(), 2u);
+      const bool SouthEnd = Axis.B0 > 0.0;
+      const Point End = SouthEnd ? Points.front() : Points.back();
+      const Point Want = Pr.Page(Heliographic(LimbLatitude(Pr, Offset, SouthEnd), Offset));
+      EXPECT_NEAR(End.X, Want.X, Micrometres);
+      EXPECT_NEAR(End.Y, Want.Y, Micrometres);
+      EXPECT_NEAR(Distance(End, {CX, CY}), R, Micrometres);
+      // The other end is the visible pole.
+      const Point Other = SouthEnd ? Points.back() : Points.front();
+      const Point Pole = Pr.Page({0.0, 0.0, SouthEnd ? 1.0 : -1.0});
+      EXPECT_NEAR(Distance(Other, Pole), 0.0, Micrometres);
+    }
+
+    // Every grid curve: present exactly when part of it faces the observer,
+    // no vertex beyond the limb, every vertex on its own parallel or
+    // meridian (and on the meridian's own half, not the one opposite).
+    int32_t Meridians = 0;
+    for (int32_t Lat = -90 + C.Grid; Lat < 90; Lat += C.Grid) {
+      const std::string Id = Lat == 0   ? std::string("equator")
+                             : Lat > 0 ? "parallel-n" + std::to_string(Lat)
+                                       : "parallel-s" + std::to_string(-Lat);
+      SCOPED_TRACE(Id);
+      const Element Path = ElementById(Svg, Id);
+      // Facing the observer somewhere: within 90 degrees of the disc centre
+      // (latitude B0 on the central meridian).
+      EXPECT_EQ(Path.Found, std::fabs(Lat * DegreeD - Axis.B0) < 90.0 * DegreeD);
+      if (!Path.Found) continue;
+      for (const Point& Pt : PathPoints(Path.Attributes.at("d"))) {
+        EXPECT_LE(Distance(Pt, {CX, CY}), R + Micrometres);
+        if (Distance(Pt, {CX, CY}) > 0.98 * R) continue;
+        EXPECT_NEAR(Pr.Back(Pt).Z, std::sin(Lat * DegreeD), DirectionTol);
+      }
+    }
+    for (int32_t Lon = -180 + C.Grid; Lon <= 180; Lon += C.Grid) {
+      const std::string Id = Lon == 0     ? std::string("central-meridian")
+                             : Lon == 180 ? std::string("meridian-180")
+                             : Lon > 0    ? "meridian-w" + std::to_string(Lon)
+                                          : "meridian-e" + std::to_string(-Lon);
+      SCOPED_TRACE(Id);
+      const Element Path = ElementById(Svg, Id);
+      // B0 is not 0: every meridian runs through the visible pole.
+      ASSERT_TRUE(Path.Found);
+      ++Meridians;
+      const Vec3 Normal = {-std::sin(Lon * DegreeD), std::cos(Lon * DegreeD), 0.0};
+      const Vec3 Half = {std::cos(Lon * DegreeD), std::sin(Lon * DegreeD), 0.0};
+      for (const Point& Pt : PathPoints(Path.Attributes.at("d"))) {
+        EXPECT_LE(Distance(Pt, {CX, CY}), R + Micrometres);
+        if (Distance(Pt, {CX, CY}) > 0.98 * R) continue;
+        const Vec3 H = Pr.Back(Pt);
+        EXPECT_NEAR(Dot(H, Normal), 0.0, DirectionTol);
+        EXPECT_GE(Dot(H, Half), -DirectionTol);
+      }
+    }
+    EXPECT_EQ(Meridians, 360 / C.Grid);
+
+    // Celestial east and west on their sides; no text off the page.
+    bool SawEast = false, SawWest = false;
+    for (const Element& T : ElementsByTag(Svg, "text")) {
+      const double X = Attribute(T, "x"), Y = Attribute(T, "y");
+      EXPECT_TRUE(X >= 2.0 && X <= 208.0 && Y >= 3.0 && Y <= 295.0) << T.Content;
+      if (T.Content == "E") {
+        SawEast = true;
+        EXPECT_EQ(X < CX - R, !Mirror);
+        EXPECT_EQ(X > CX + R, Mirror);
+      }
+      if (T.Content == "W") {
+        SawWest = true;
+        EXPECT_EQ(X > CX + R, !Mirror);
+        EXPECT_EQ(X < CX - R, Mirror);
+      }
+    }
+    EXPECT_TRUE(SawEast && SawWest);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Instants, DiskGeometryTest, testing::ValuesIn(DiskCases),
+                         LabelOf<DiskCase>);
+
+// Mirroring reflects every point across the vertical through the centre
+// and changes nothing else: the same elements with the same y.
+TEST(DiskMirror, ReflectsEveryPointAcrossTheVertical) {
+  const JulianDate JD = JulianDateAt(CalendarDate{3, 2, 2019}, 10, 30, 0.0L);
+  DiskOptions Options;
+  const std::string Sky = DiskSvg(JD, "2019-02-03T10:30:00Z", Options);
+  Options.Mirror = true;
+  const std::string Mirrored = DiskSvg(JD, "2019-02-03T10:30:00Z", Options);
+  for (const char* Id : {"north-pole", "south-pole", "equator", "meridian-w30"}) {
+    SCOPED_TRACE(Id);
+    const Element A = ElementById(Sky, Id), B = ElementById(Mirrored, Id);
+    ASSERT_TRUE(A.Found && B.Found);
+    std::vector<Point> PA, PB;
+    if (A.Tag == "circle") {
+      PA.push_back({Attribute(A, "cx"), Attribute(A, "cy")});
+      PB.push_back({Attribute(B, "cx"), Attribute(B, "cy")});
+    } else {
+      PA = PathPoints(A.Attributes.at("d"));
+      PB = PathPoints(B.Attributes.at("d"));
+    }
+    ASSERT_EQ(PA.size(), PB.size());
+    for (std::size_t I = 0; I < PA.size(); ++I) {
+      EXPECT_NEAR(PA[I].X + PB[I].X, 210.0, Micrometres);
+      EXPECT_NEAR(PA[I].Y, PB[I].Y, 0.0);
+    }
+  }
+}
+
+// The page itself: A4 in millimetres, plain ASCII with LF line ends, no
+// transform anywhere (so that a script reads page coordinates directly),
+// the same bytes for the same arguments, the caption's instant escaped.
+TEST(DiskPage, IsA4TextWithoutTransforms) {
+  const JulianDate JD = JulianDateAt(CalendarDate{3, 2, 2019}, 10, 30, 0.0L);
+  const std::string Svg = DiskSvg(JD, "2019-02-03T10:30:00Z", DiskOptions());
+  EXPECT_EQ(Svg.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg ", 0), 0u);
+  EXPECT_NE(Svg.find(" width=\"210mm\" height=\"297mm\" viewBox=\"0 0 210 297\""),
+            std::string::npos);
+  EXPECT_EQ(Svg.substr(Svg.size() - 7), "</svg>\n");
+  EXPECT_EQ(Svg.find('\r'), std::string::npos);
+  EXPECT_EQ(Svg.find("transform"), std::string::npos);
+  for (const char C : Svg) EXPECT_TRUE(C == '\n' || (C >= 32 && C < 127)) << int(C);
+  EXPECT_EQ(Svg, DiskSvg(JD, "2019-02-03T10:30:00Z", DiskOptions()));
+  // Carrington rotation 2213 ran from 2019 January 27 to February 23
+  // (SunPy's carrington_rotation_number gives 2213.644 for this instant).
+  EXPECT_NE(Svg.find("Carrington rotation 2213."), std::string::npos);
+  EXPECT_NE(Svg.find("The Sun at 2019-02-03T10:30:00Z"), std::string::npos);
+  EXPECT_NE(Svg.find("the disc is 150 mm across"), std::string::npos);
+
+  const std::string Odd = DiskSvg(JD, "a<b&c\"d>", DiskOptions());
+  EXPECT_NE(Odd.find("a&lt;b&amp;c&quot;d&gt;"), std::string::npos);
+  EXPECT_EQ(Odd.find("a<b"), std::string::npos);
+}
+
+// The Carrington longitude of the central meridian, L0, stands below the
+// equator beside it, and the meridian 30 degrees west carries L0 + 30.
+TEST(DiskLabels, CentralMeridianCarriesL0) {
+  const JulianDate JD = JulianDateAt(CalendarDate{3, 2, 2019}, 10, 30, 0.0L);
+  const std::string Svg = DiskSvg(JD, "2019-02-03T10:30:00Z", DiskOptions());
+  // SunPy's L0 for this instant is 128.122 degrees; the model's is 128.17,
+  // and both round to 128.1 or 128.2 at one decimal.
+  const bool Centre = Svg.find(">128.2</text>") != std::string::npos ||
+                      Svg.find(">128.1</text>") != std::string::npos;
+  EXPECT_TRUE(Centre);
+  const bool West30 = Svg.find(">158.2</text>") != std::string::npos ||
+                      Svg.find(">158.1</text>") != std::string::npos;
+  EXPECT_TRUE(West30);
+}
+
+// The page renders: rsvg-convert turns it into a PNG of A4 at 96 dpi
+// without complaint.  The PNG stays in the build tree.
+TEST(DiskRender, RsvgConvertRendersThePage) {
+  if (std::system("command -v rsvg-convert >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "rsvg-convert not installed (Debian package librsvg2-bin)";
+  }
+  const std::string Svg = DiskSvg(JulianDateAt(CalendarDate{3, 2, 2019}, 10, 30, 0.0L),
+                                  "2019-02-03T10:30:00Z", DiskOptions());
+  const std::string Base = std::string(SUNPOLE_RENDER_DIR) + "/disk-render";
+  {
+    std::ofstream File(Base + ".svg", std::ios::binary);
+    File << Svg;
+    ASSERT_TRUE(File.good());
+  }
+  std::remove((Base + ".png").c_str());
+  const std::string Command = "rsvg-convert -d 96 -p 96 -o '" + Base + ".png' '" + Base +
+                              ".svg' 2>'" + Base + ".err'";
+  ASSERT_EQ(std::system(Command.c_str()), 0);
+  std::ifstream Err(Base + ".err", std::ios::binary);
+  const std::string Complaints((std::istreambuf_iterator<char>(Err)),
+                               std::istreambuf_iterator<char>());
+  EXPECT_EQ(Complaints, "");
+  std::ifstream Png(Base + ".png", std::ios::binary);
+  const std::string Bytes((std::istreambuf_iterator<char>(Png)), std::istreambuf_iterator<char>());
+  ASSERT_GE(Bytes.size(), 24u);
+  EXPECT_EQ(Bytes.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+  EXPECT_EQ(Bytes.substr(12, 4), "IHDR");
+  const auto BigEndian = [&Bytes](std::size_t At) {
+    return (static_cast<uint32_t>(static_cast<unsigned char>(Bytes[At])) << 24) |
+           (static_cast<uint32_t>(static_cast<unsigned char>(Bytes[At + 1])) << 16) |
+           (static_cast<uint32_t>(static_cast<unsigned char>(Bytes[At + 2])) << 8) |
+           static_cast<uint32_t>(static_cast<unsigned char>(Bytes[At + 3]));
+  };
+  // 210 mm and 297 mm at 96 pixels per inch: 793.7 and 1122.5 pixels,
+  // rounded up.
+  EXPECT_EQ(BigEndian(16), 794u);
+  EXPECT_EQ(BigEndian(20), 1123u);
+  // A page with the grid drawn is far from blank.
+  EXPECT_GT(Bytes.size(), 20000u);
+}
+
+}  // namespace
