@@ -236,6 +236,8 @@ const DurationCase DurationCases[] = {
   // day is 108 ns.
   {"SmallDayStep",   "0.00000000000125d", 108LL,    nullptr},
   {"LeadingZeros",   "007m",    420000000000LL,      nullptr},
+  // Thirteen digits of seconds, 9e18 ns.
+  {"ManySeconds",    "9000000000s", 9000000000000000000LL, nullptr},
   {"Zero",           "0s",      0, "the step must be greater than zero"},
   {"ZeroDecimal",    "0.000h",  0, "the step must be greater than zero"},
   {"Negative",       "-1h",     0, "the step must be greater than zero"},
