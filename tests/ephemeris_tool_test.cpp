@@ -184,7 +184,7 @@ RunResult Finish(Started S, std::string_view Input) {
     if (S.In >= 0) Fds[N++] = {S.In, POLLOUT, 0};
     if (S.Out >= 0) Fds[N++] = {S.Out, POLLIN, 0};
     if (S.Err >= 0) Fds[N++] = {S.Err, POLLIN, 0};
-    if (poll(Fds, N, 60000) <= 0) {
+    if (poll(Fds, N, 120000) <= 0) {
       ADD_FAILURE() << "the program hangs or poll failed";
       kill(S.Pid, SIGKILL);
       break;
@@ -822,6 +822,62 @@ TEST(Dialogue, SameAngleAsTheDialogueTable) {
   }
   EXPECT_EQ(Differ, 0) << "of " << Rows.size() << " rows";
   EXPECT_GE(Rows.size(), 1000u);
+}
+
+// ---------------------------------------------------------------- builds
+
+bool AnotherBuildUnderTest() { return TheProgram().Command != ThisBuild().Command; }
+
+// Another build under test (sunpole-ephemeris.exe under Wine) against this
+// one: the same arguments and input give the same bytes and exit code.
+void ExpectSameAsThisBuild(const std::vector<std::string>& Args, const std::string& Input = {}) {
+  if (!AnotherBuildUnderTest()) GTEST_SKIP() << "no other build of the command under test";
+  const RunResult There = Execute(Args, Input);
+  const RunResult Here = Execute(Args, Input, Output::Captured, ThisBuild());
+  EXPECT_EQ(There.ExitCode, Here.ExitCode);
+  EXPECT_EQ(There.Err, Here.Err);
+  EXPECT_EQ(There.Out.size(), Here.Out.size());
+  EXPECT_TRUE(There.Out == Here.Out) << "the output differs from this build's";
+}
+
+// Instants from a fixed-seed generator: any year of the accepted range, of
+// -4712 to 3000 and of the present era, any time of day to the nanosecond.
+std::string RandomInstants(int Count) {
+  uint64_t State = 20261218;
+  const auto Next = [&State](uint64_t Range) {
+    State = State * 6364136223846793005u + 1442695040888963407u;
+    return static_cast<int64_t>((State >> 33) % Range);
+  };
+  std::string Lines;
+  for (int K = 0; K < Count; ++K) {
+    int64_t Year = 0;
+    switch (Next(3)) {
+      case 0: Year = 1800 + Next(400); break;
+      case 1: Year = -4712 + Next(7713); break;
+      default: Year = -1000000 + Next(2000001); break;
+    }
+    char Text[80];
+    std::snprintf(Text, sizeof Text, "%s%04lld-%02lld-%02lldT%02lld:%02lld:%02lld.%09lld\n",
+                  Year < 0 ? "-" : "", static_cast<long long>(Year < 0 ? -Year : Year),
+                  static_cast<long long>(1 + Next(12)), static_cast<long long>(1 + Next(28)),
+                  static_cast<long long>(Next(24)), static_cast<long long>(Next(60)),
+                  static_cast<long long>(Next(60)), static_cast<long long>(Next(1000000000)));
+    Lines += Text;
+  }
+  return Lines;
+}
+
+TEST(AnotherBuild, SameRowsForRandomInstants) {
+  ExpectSameAsThisBuild({"--decimals", "12", "-"}, RandomInstants(3000));
+}
+
+TEST(AnotherBuild, SameRowsAsJsonForJulianDates) {
+  ExpectSameAsThisBuild({"--jd", "--format", "json", "-"},
+                        "0\n-0.5\n2451545.000000015\n2458517.5\n-363528942.5\n366963924.5\n");
+}
+
+TEST(AnotherBuild, SameRange) {
+  ExpectSameAsThisBuild({"--from", "1900-01-01", "--to", "2100-01-01", "--step", "0.7d", "--format", "csv"});
 }
 
 }  // namespace
