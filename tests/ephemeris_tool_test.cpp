@@ -606,14 +606,19 @@ TEST_P(ErrorTest, ExitsWithTwoAndOneLineAndNoRow) {
 INSTANTIATE_TEST_SUITE_P(Usage, ErrorTest, testing::ValuesIn(ErrorCases),
                          [](const auto& i) { return std::string(i.param.label); });
 
-// CLI11's own complaints follow the same rule: one line with the name.
-TEST(OptionErrors, MissingValueGivesOneLine) {
-  for (const char* Option : {"--from", "--decimals", "--format"}) {
+// CLI11's own complaints follow the same rule: one line with the name and
+// the option (its wording is CLI11's).
+TEST(OptionErrors, MissingOrRepeatedValueGivesOneLine) {
+  const std::vector<std::string> Cases[] = {
+      {"2019-02-03", "--from"}, {"2019-02-03", "--decimals"}, {"2019-02-03", "--format"},
+      {"--from", "2019-02-03", "--from", "2019-02-04"}};
+  for (const std::vector<std::string>& Args : Cases) {
+    const std::string Option = Args[0] == "--from" ? Args[0] : Args[1];
     SCOPED_TRACE(Option);
-    const RunResult R = Execute({"2019-02-03", Option});
+    const RunResult R = Execute(Args);
     EXPECT_EQ(R.Out, "");
     EXPECT_EQ(R.ExitCode, 2);
-    EXPECT_EQ(R.Err.rfind("sunpole-ephemeris: ", 0), 0u) << R.Err;
+    EXPECT_EQ(R.Err.rfind("sunpole-ephemeris: " + Option + ": ", 0), 0u) << R.Err;
     EXPECT_EQ(std::count(R.Err.begin(), R.Err.end(), '\n'), 1) << R.Err;
     EXPECT_EQ(R.Err.back(), '\n');
   }
