@@ -377,6 +377,8 @@ def main():
               float(np.max(pole_inclination))))
     summary("  B0 without the part from the two poles", diff_b0 - node_b0, "\"", 1 / 3600.0, 2)
     trend("  L0 against SunPy's default              ", diff_l0, " deg")
+    summary("  L0 against SunPy's L0 without light time", diff_l0_geometric, "deg", 3600.0, 4)
+    trend("  L0 against SunPy's L0 without light time", diff_l0_geometric, " deg")
     light = diff_l0_geometric - diff_l0
     print("  L0 light time (SunPy's default, not in the model): %.4f to %.4f deg" % (
         float(np.min(light)), float(np.max(light))))
@@ -434,7 +436,7 @@ def main():
     rot.set_title("rotation number \u2212 sun.carrington_rotation_number", fontsize=10)
     rot.grid(True, linewidth=0.3)
     degrees = rot.secondary_yaxis("right", functions=(lambda r: r * 0.036, lambda d: d / 0.036))
-    degrees.set_ylabel("degrees (\u2212 L0 difference)", fontsize=8)
+    degrees.set_ylabel("degrees, \u2212(L0 difference)", fontsize=8)
     rot.set_xlabel("year")
     fig.tight_layout()
     os.makedirs(os.path.dirname(args.image), exist_ok=True)
