@@ -12,6 +12,8 @@ command -v g++ >/dev/null 2>&1 || need+=(g++)
 command -v make >/dev/null 2>&1 || need+=(make)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
+# CLI11 reads the options of sunpole-ephemeris (header-only).
+[ -f /usr/include/CLI/CLI.hpp ] || need+=(libcli11-dev)
 # groff checks the manual page in the tests.
 command -v groff >/dev/null 2>&1 || need+=(groff-base)
 # The fuzz harnesses: clang with libFuzzer and its sanitizer runtimes.
