@@ -22,20 +22,26 @@ below 0.9 s since 1972).  Before 1960 astropy has no UTC and takes
 TAI - UTC = 0, which puts its reference instant up to about 35 s off true UT;
 P moves by less than 1 arcsecond in that time.
 
-The conventions of the two differ, and L0 shows it most:
+The conventions of the two differ, and L0 shows it most; each part is
+printed on its own:
 - SunPy's L0 is by default antedated by the light time from the nearest
   point of the Sun's surface (some 8 minutes, 0.08 degrees of rotation); the
   model has no light time.  L0 is also compared without that correction.
 - Neither applies the stellar aberration by default (the model's solar
-  longitude is geometric); L0 with SunPy's aberration correction is shown too.
+  longitude is geometric); the change with SunPy's aberration correction is
+  printed.
 - The model takes UT for dynamical time; SunPy turns the Sun with TT.
   Readings taken as TT show how much that explains.
+- SunPy turns the Sun at 14.1844 degrees a day, the model at 360 degrees in
+  25.38 days: the L0 difference drifts by their difference.
 - SunPy holds the Sun's pole fixed in the ICRS and counts the prime meridian
-  from the node on the ICRS equator; the model's node moves on the ecliptic of
-  date.  What remains after the three corrections above comes from this.
+  from its node on the ICRS equator; the model's node moves on the ecliptic
+  of date.  The part of the B0 and L0 differences that the two poles make is
+  computed with ERFA (the pole's node on the mean ecliptic of date and the
+  Sun's geometric longitude) and taken off.
 
-A lower panel shows how much of the difference comes from the time scale:
-SunPy's P for the program's UT reading taken as Terrestrial Time (the
+The second panel shows how much of the P difference comes from the time
+scale: SunPy's P for the program's UT reading taken as Terrestrial Time (the
 instant at which the program's series are in fact evaluated, as they take UT
 as if it were dynamical time) against SunPy's P for the true UT instant.
 """
