@@ -3,7 +3,7 @@
     python3 bench/ratios.py WORK TABLE_LINES SESSION_LINES
 
 WORK holds micro.json (Google Benchmark, with median aggregates) and
-short.json and table.json (bench/repeat_runs.c).  The time of one
+short.json, table.json and range.json (bench/repeat_runs.c).  The time of one
 PositionAngleAt in the end-to-end ratios is that of bench/million_angles.cpp,
 run in turn with the table; the micro benchmark's time is shown beside it.  Every figure is a median
 over the repetitions, as wall-clock time and as CPU time.
@@ -21,7 +21,8 @@ for b in json.load(open(f"{work}/micro.json"))["benchmarks"]:
     if b.get("aggregate_name") == "median":
         unit = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[b["time_unit"]]
         micro[b["run_name"][3:]] = {"wall": b["real_time"] * unit, "cpu": b["cpu_time"] * unit}
-e2e = json.load(open(f"{work}/short.json")) | json.load(open(f"{work}/table.json"))
+e2e = (json.load(open(f"{work}/short.json")) | json.load(open(f"{work}/table.json"))
+       | json.load(open(f"{work}/range.json")))
 runs = {name: {k: median(v) for k, v in r.items()} for name, r in e2e.items()}
 
 # The million-row session and the default session differ in their rows alone.
@@ -38,6 +39,20 @@ def angle(kind):
     return (runs["million_angles"][kind] - runs["startup_floor"][kind]) / 1e6
 
 
+# sunpole-ephemeris: one row of the million-row range, the 19-row range taken
+# off, and one orientation with its rotation number in the program of a
+# million of them.
+RangeRows, ShortRangeRows = 1000000, 19
+
+
+def range_row(kind):
+    return (runs["range"][kind] - runs["range_short"][kind]) / (RangeRows - ShortRangeRows)
+
+
+def orientation(kind):
+    return (runs["million_orientations"][kind] - runs["startup_floor"][kind]) / 1e6
+
+
 def ratios(kind):
     pa = micro["PositionAngleAt"][kind]
     return {
@@ -48,6 +63,9 @@ def ratios(kind):
         "session": runs["session"][kind] / runs["session_floor"][kind],
         "table": runs["table"][kind] / (runs["million_angles"][kind] + runs["table_cat"][kind]),
         "table_micro": runs["table"][kind] / (1e6 * pa + runs["table_cat"][kind]),
+        "range": runs["range"][kind]
+        / (runs["million_orientations"][kind] + runs["range_cat"][kind]),
+        "range_row": range_row(kind) / orientation(kind),
     }
 
 
@@ -80,6 +98,10 @@ print(f"  {'one table row':34s}{us(row('wall'))} {us(row('cpu'))}"
       f"   (table - session) / {rows} rows")
 print(f"  {'one angle of million_angles':34s}{us(angle('wall'))} {us(angle('cpu'))}"
       f"   (million_angles - startup_floor) / 10^6")
+print(f"  {'one row of the range':34s}{us(range_row('wall'))} {us(range_row('cpu'))}"
+      f"   (range - range_short) / {RangeRows - ShortRangeRows} rows")
+print(f"  {'one orientation':34s}{us(orientation('wall'))} {us(orientation('cpu'))}"
+      f"   (million_orientations - startup_floor) / 10^6")
 print()
 print(f"Ratios {'wall':>51s} {'CPU':>8s}   target")
 
@@ -100,6 +122,8 @@ show("start-up / minimal C program", "startup", 2.0)
 show("default session / minimal C program", "session")
 show("million-row table / (10^6 PositionAngleAt + cat)", "table")
 show("  the same, PositionAngleAt of the micro benchmark", "table_micro")
+show("ephemeris range / (10^6 orientations + cat)", "range", 1.2)
+show("  one range row / one orientation", "range_row")
 
 # Peak memory: "the same" when the table's median peak lies within the spread
 # of the default session's own peaks (at least one 4 KiB page either way).
@@ -109,3 +133,11 @@ same = abs(table_peak - session_peak) <= spread
 print(f"  {'peak memory, million-row table / session':50s}{table_peak / session_peak:8.3f}"
       f"            same  {'met' if same else 'MISSED'}"
       f" ({table_peak:.0f} and {session_peak:.0f} KiB; session runs vary by {spread} KiB)")
+
+# The same for sunpole-ephemeris: the million-row range against 19 rows.
+range_peak, short_peak = runs["range"]["peak_kib"], runs["range_short"]["peak_kib"]
+spread = max(max(e2e["range_short"]["peak_kib"]) - min(e2e["range_short"]["peak_kib"]), 4)
+same = abs(range_peak - short_peak) <= spread
+print(f"  {'peak memory, million-row range / 19 rows':50s}{range_peak / short_peak:8.3f}"
+      f"            same  {'met' if same else 'MISSED'}"
+      f" ({range_peak:.0f} and {short_peak:.0f} KiB; 19-row runs vary by {spread} KiB)")

@@ -4,7 +4,10 @@
  *   repeat_runs RUNS WARMUP NAME INPUT PROGRAM [NAME INPUT PROGRAM]...
  *
  * Each PROGRAM is started directly (no shell) with standard input read from
- * the file INPUT and standard output and error sent to /dev/null.  After
+ * the file INPUT and standard output and error sent to /dev/null.  A PROGRAM
+ * written as @FILE is a program with arguments: FILE holds the program's
+ * path on its first line and one argument on each further line (read once,
+ * before the first run).  After
  * WARMUP unrecorded rounds, RUNS rounds follow; a round starts every program
  * once, in the order given, so that the programs compared meet the same load
  * on a shared machine.  A run is timed from before the process is created to
@@ -31,12 +34,14 @@
 
 extern char** environ;
 
-enum { MaxSubjects = 8, MaxRuns = 1000 };
+enum { MaxSubjects = 8, MaxRuns = 1000, MaxArguments = 32, MaxArgumentText = 4096 };
 
 struct Subject {
   const char* Name;
   const char* Input;
   const char* Program;
+  char* Argv[MaxArguments + 2];
+  char ArgumentText[MaxArgumentText];
   double Wall[MaxRuns];
   double Cpu[MaxRuns];
   long PeakKiB[MaxRuns];
@@ -59,11 +64,9 @@ static int RunOnce(struct Subject* S, int Slot) {
   posix_spawn_file_actions_addopen(&Files, 0, S->Input, O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&Files, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&Files, 2, "/dev/null", O_WRONLY, 0);
-  char* Argv[] = {(char*)S->Program, NULL};
-
   const double Start = Now();
   pid_t Pid;
-  const int Error = posix_spawn(&Pid, S->Program, &Files, NULL, Argv, environ);
+  const int Error = posix_spawn(&Pid, S->Program, &Files, NULL, S->Argv, environ);
   posix_spawn_file_actions_destroy(&Files);
   if (Error != 0) {
     fprintf(stderr, "cannot start %s\n", S->Program);
@@ -85,6 +88,52 @@ static int RunOnce(struct Subject* S, int Slot) {
   return 1;
 }
 
+/* Sets up the program and its arguments of S from Operand, PROGRAM or
+ * @FILE; 0 when FILE cannot be read or holds too much. */
+static int SetProgram(struct Subject* S, char* Operand) {
+  if (Operand[0] != '@') {
+    S->Program = Operand;
+    S->Argv[0] = Operand;
+    S->Argv[1] = NULL;
+    return 1;
+  }
+  FILE* File = fopen(Operand + 1, "r");
+  if (File == NULL) {
+    fprintf(stderr, "cannot read %s\n", Operand + 1);
+    return 0;
+  }
+  const size_t Length = fread(S->ArgumentText, 1, MaxArgumentText - 1, File);
+  const int Whole = feof(File) && !ferror(File);
+  fclose(File);
+  if (!Whole) {
+    fprintf(stderr, "%s: unreadable or longer than %d bytes\n", Operand + 1, MaxArgumentText - 1);
+    return 0;
+  }
+  S->ArgumentText[Length] = '\0';
+  int Count = 0;
+  char* Line = S->ArgumentText;
+  while (*Line != '\0') {
+    char* End = Line;
+    while (*End != '\0' && *End != '\n') ++End;
+    const int Last = *End == '\0';
+    *End = '\0';
+    if (Count == MaxArguments + 1) {
+      fprintf(stderr, "%s: more than %d arguments\n", Operand + 1, MaxArguments);
+      return 0;
+    }
+    S->Argv[Count++] = Line;
+    if (Last) break;
+    Line = End + 1;
+  }
+  if (Count == 0 || S->Argv[0][0] == '\0') {
+    fprintf(stderr, "%s: no program on its first line\n", Operand + 1);
+    return 0;
+  }
+  S->Argv[Count] = NULL;
+  S->Program = S->Argv[0];
+  return 1;
+}
+
 int main(int argc, char** argv) {
   if (argc < 6 || (argc - 3) % 3 != 0 || (argc - 3) / 3 > MaxSubjects) {
     fprintf(stderr, "usage: %s RUNS WARMUP NAME INPUT PROGRAM [NAME INPUT PROGRAM]...\n",
@@ -101,7 +150,7 @@ int main(int argc, char** argv) {
   for (int i = 0; i < Count; ++i) {
     Subjects[i].Name = argv[3 + 3 * i];
     Subjects[i].Input = argv[4 + 3 * i];
-    Subjects[i].Program = argv[5 + 3 * i];
+    if (!SetProgram(&Subjects[i], argv[5 + 3 * i])) return 2;
   }
 
   for (int Round = 0; Round < Warmup + Runs; ++Round) {

@@ -17,9 +17,13 @@
 #       the table; also 10^6 times the micro benchmark's time) plus `cat` of
 #       the same output;
 #   (c) start-up to the first prompt and exit at the end of input, against a
-#       minimal C program that writes the same bytes.
+#       minimal C program that writes the same bytes;
+#   (d) sunpole-ephemeris over a range of a million rows (hour by hour from
+#       2000-01-01, TSV), against 10^6 SolarOrientationAt and
+#       CarringtonRotationOf calls (bench/million_orientations.cpp) plus `cat`
+#       of the same output.
 # Peak memory (the kernel's maximum resident set of each run) of (b) against
-# (a).
+# (a), and of (d) against a range of 19 rows.
 #
 # Every figure is a median over repetitions, as wall-clock time and as CPU
 # time: the machine may be shared, so single timings are noisy, and CPU time
@@ -50,6 +54,7 @@ fi
 cmake --preset default >/dev/null
 cmake --build --preset default -j2 --target bench >/dev/null
 bin=$PWD/build/sunpole
+tool=$PWD/build/sunpole-ephemeris
 micro=build/sunpole_bench
 work=build/bench-run
 mkdir -p "$work"
@@ -78,6 +83,28 @@ for run in session table startup; do
 done
 echo "million-row output: $(wc -l <"$work/table.out") lines," \
   "sha256 $(sha256sum <"$work/table.out" | cut -c1-16)..."
+
+# sunpole-ephemeris: a million rows hour by hour from 2000-01-01 0 h (the
+# last 999999 hours later), and 19 rows of the same start.  Each argument
+# list is a file for repeat_runs: the program, then one argument a line.
+printf '%s\n' "$tool" --from 2000-01-01 --to 2114-01-29T15:00 --step 1h >"$work/range.args"
+printf '%s\n' "$tool" --from 2000-01-01 --to 2000-01-01T18:00 --step 1h >"$work/range_short.args"
+for run in range range_short; do
+  status=0
+  mapfile -t command <"$work/$run.args"
+  timeout 600 "${command[@]}" </dev/null >"$work/$run.out" || status=$?
+  if [ "$status" -ne 0 ]; then
+    echo "sunpole-ephemeris ended with exit code $status on $run.args" >&2
+    exit 1
+  fi
+done
+range_lines=$(wc -l <"$work/range.out")
+if [ "$range_lines" -ne 1000001 ]; then
+  echo "the million-row range gave $range_lines lines, not a header and 10^6 rows" >&2
+  exit 1
+fi
+echo "million-row range: $range_lines lines," \
+  "sha256 $(sha256sum <"$work/range.out" | cut -c1-16)..."
 
 # A C program that writes the given bytes to standard output and nothing else.
 make_writer() {
@@ -120,12 +147,18 @@ echo "end to end: sessions and start-up, $short_runs runs each"
   session "$work/session.in" "$bin" \
   session_floor "$work/session.in" "$PWD/$work/session_writer" \
   startup "$work/startup.in" "$bin" \
-  startup_floor "$work/startup.in" "$PWD/$work/startup_writer" >"$work/short.json"
+  startup_floor "$work/startup.in" "$PWD/$work/startup_writer" \
+  range_short "$work/startup.in" "@$work/range_short.args" >"$work/short.json"
 echo "end to end: million-row table, $table_runs runs each"
 "$work/repeat_runs" "$table_runs" 1 \
   table "$work/table.in" "$bin" \
   million_angles "$work/startup.in" "$PWD/build/sunpole_million_angles" \
   table_cat "$work/table.out" "$(command -v cat)" >"$work/table.json"
+echo "end to end: million-row range of sunpole-ephemeris, $table_runs runs each"
+"$work/repeat_runs" "$table_runs" 1 \
+  range "$work/startup.in" "@$work/range.args" \
+  million_orientations "$work/startup.in" "$PWD/build/sunpole_million_orientations" \
+  range_cat "$work/range.out" "$(command -v cat)" >"$work/range.json"
 
 # --- results ------------------------------------------------------------------
 {
