@@ -5,7 +5,8 @@
 //   sunpole_stage_dump dump > file     every output of every stage as bytes
 //   sunpole_stage_dump angles N        N PositionAngleAt over the 1024 sample
 //                                      instants of the micro benchmarks;
-//                                      prints ns per call and their sum
+//                                      prints CPU and wall-clock ns per
+//                                      call and their sum
 //
 // A dump holds, for 1,048,576 Julian Dates from about year -4712 to 10^6 and
 // for a list of extreme and non-finite Julian Dates, the 10 bytes of
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <limits>
 #include <vector>
 
@@ -98,15 +100,19 @@ int Angles(long Count) {
   const std::vector<JulianDate> Dates = SampleJulianDates();
   long double Sum = 0.0L;
   std::size_t i = 0;
+  const std::clock_t CpuStart = std::clock();
   const auto Start = std::chrono::steady_clock::now();
   for (long n = 0; n < Count; ++n) {
     Sum = Sum + PositionAngleAt(Dates[i]);
     i = NextSample(i);
   }
   const auto End = std::chrono::steady_clock::now();
-  const double Nanoseconds = std::chrono::duration<double, std::nano>(End - Start).count();
-  std::printf("%.2f ns per PositionAngleAt, sum %.12Lf\n", Nanoseconds / static_cast<double>(Count),
-              Sum);
+  const std::clock_t CpuEnd = std::clock();
+  const double Calls = static_cast<double>(Count);
+  const double CpuNanoseconds = static_cast<double>(CpuEnd - CpuStart) * 1e9 / CLOCKS_PER_SEC;
+  const double WallNanoseconds = std::chrono::duration<double, std::nano>(End - Start).count();
+  std::printf("%.1f ns CPU time per PositionAngleAt, %.1f ns wall-clock, sum %.12Lf\n",
+              CpuNanoseconds / Calls, WallNanoseconds / Calls, Sum);
   return 0;
 }
 

@@ -5,7 +5,6 @@
 
 #include "ephemeris/nutation.h"
 
-#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
@@ -14,7 +13,6 @@
 
 #include "ephemeris/extended_trig.h"
 #include "ephemeris/nutation_table.h"
-#include "ephemeris/split_extended.h"
 
 namespace {
 
@@ -161,54 +159,6 @@ inline __attribute__((always_inline)) void ComposeTermCoefficients(const Nutatio
   }
 }
 
-// The constant parts Row.PsiCoef * CoefficientUnit and Row.EpsCoef *
-// CoefficientUnit of every row, split: two double loads and an addition
-// cost less than the load of the 80-bit constant that the compiler makes of
-// the product.
-struct RowConstants {
-  SplitExtended Psi, Eps;
-};
-
-template <std::size_t... I>
-constexpr std::array<RowConstants, sizeof...(I)> SplitRowConstants(std::index_sequence<I...>) {
-  return {{{SplitOf(NutationTable[I].PsiCoef * CoefficientUnit),
-            SplitOf(NutationTable[I].EpsCoef * CoefficientUnit)}...}};
-}
-
-inline constexpr std::array<RowConstants, std::size(NutationTable)> NutationConstants =
-    SplitRowConstants(std::make_index_sequence<std::size(NutationTable)>());
-
-// Every split gives back its product, the sign of a zero included.
-template <std::size_t... I>
-constexpr bool RowConstantsSplitExactly(std::index_sequence<I...>) {
-  return (SplitsExactly(NutationTable[I].PsiCoef * CoefficientUnit) && ...) &&
-         (SplitsExactly(NutationTable[I].EpsCoef * CoefficientUnit) && ...);
-}
-static_assert(RowConstantsSplitExactly(std::make_index_sequence<std::size(NutationTable)>()));
-
-template <std::size_t I>
-inline __attribute__((always_inline)) void RowCoefficients(long double T, long double& PsiCoef,
-                                                           long double& EpsCoef) {
-  constexpr NutationTerm Row = NutationTable[I];
-  constexpr RowConstants K = NutationConstants[I];
-  if constexpr (K.Psi.Lo == 0) {
-    PsiCoef = K.Psi.Hi;
-  } else {
-    PsiCoef = JoinSplit(NutationConstants[I].Psi);
-  }
-  if constexpr (Row.PsiRate != 0) PsiCoef = PsiCoef + (RateUnit * T) * Row.PsiRate;
-  if constexpr (Row.EpsCoef == 0) {
-    EpsCoef = 0.0L;
-  } else {
-    if constexpr (K.Eps.Lo == 0) {
-      EpsCoef = K.Eps.Hi;
-    } else {
-      EpsCoef = JoinSplit(NutationConstants[I].Eps);
-    }
-    if constexpr (Row.EpsRate != 0) EpsCoef = EpsCoef + (RateUnit * T) * Row.EpsRate;
-  }
-}
-
 // Sine and cosine of the argument of row I of NutationTable, the rule of
 // TermSinCos with the row's multipliers as compile-time constants: the walk
 // over the multipliers from column J on, First telling whether a non-zero
@@ -247,7 +197,7 @@ inline __attribute__((always_inline)) void AddRow(const MultiplesTable& Sines,
   long double S, C;
   RowSinCos<I, 0, true>(Sines, Cosines, S, C);
   long double PsiCoef, EpsCoef;
-  RowCoefficients<I>(T, PsiCoef, EpsCoef);
+  ComposeTermCoefficients(NutationTable[I], T, PsiCoef, EpsCoef);
   PsiSum = PsiSum + PsiCoef * S;
   EpsSum = EpsSum + EpsCoef * C;
   KeepInOrder(PsiSum, EpsSum);
