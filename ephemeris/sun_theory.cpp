@@ -50,10 +50,10 @@ void FillBodyMultiples(SunTheoryState& State, long double Mb, int32_t Lowest) {
 // The running values of a table walk: the current term's cosine and sine
 // (times T^PowerOfT) and the three sums.  A walk keeps them in local
 // variables, which the compiler holds in registers from row to row, and
-// writes them to the state at its end; with the sums read from and written
-// to the state at every row, each row waited for the 80-bit store of the
-// row before, and PositionAngleAt took some 6% longer (paired runs of
-// `sunpole_stage_dump angles 50000`).
+// writes them to the state at its end.  Read from the state and written
+// back at every row, each row waited for the 80-bit stores of the row
+// before, and PositionAngleAt took some 6% longer (paired, interleaved runs
+// of `sunpole_stage_dump angles 50000`).
 struct RunningTerms {
   long double TermCos, TermSin;
   long double Longitude, Distance, Latitude;
