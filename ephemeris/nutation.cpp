@@ -5,7 +5,6 @@
 
 #include "ephemeris/nutation.h"
 
-#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
@@ -14,7 +13,6 @@
 
 #include "ephemeris/extended_trig.h"
 #include "ephemeris/nutation_table.h"
-#include "ephemeris/split_extended.h"
 
 namespace {
 
@@ -47,16 +45,31 @@ inline __attribute__((always_inline)) void AddAngle(long double s, long double c
   C = CBefore * c - SBefore * s;
 }
 
-// The composition of one row for the expanded summation below, on the x87
-// stack.  Left to itself the compiler shares the widened multiples and the
-// partial products between rows and keeps them in 80-bit spill slots: the
-// summation then spent more time storing and reloading them than on its
-// arithmetic.  Here each step reads its two doubles straight from the
-// multiples tables (a double widens exactly, so multiplying by the double in
-// memory is multiplying by its extended value) and leaves nothing behind but
-// the new S and C.  Every operation is the one of AddAngle, with the same
-// operands in the same order; only the register traffic differs.  The steps
-// are volatile so that the compiler neither merges nor reorders them.
+// The rows of the series are added by a summation expanded at compile time
+// (AddRows below), and on x87 each row's sine and cosine are composed by
+// the asm blocks that follow.  Both compute what TermSinCos and
+// TermCoefficients compute, operation for operation, and a test compares
+// the two bit for bit over ordinary, far and non-finite T.
+// - Expanded, each row's multipliers and coefficients are constants: the
+//   compiler makes the tests on them, folds the coefficients and keeps the
+//   two sums in registers, where a run-time walk over the table spent more
+//   on branches and on memory than on the arithmetic.
+// - Left to itself the compiler shares the widened multiples and the
+//   partial products between the expanded rows and keeps them in 80-bit
+//   spill slots, so that the summation spent more time storing and
+//   reloading them than on its arithmetic.  The asm reads each step's two
+//   doubles straight from the multiples tables (a double widens exactly, so
+//   multiplying by the double in memory is multiplying by its extended
+//   value) and leaves nothing behind but the new S and C.  Every operation
+//   is the one of AddAngle, with the same operands in the same order; only
+//   the register traffic differs.  The steps are volatile so that the
+//   compiler neither merges nor reorders them.
+// Measured on the development machine (x86-64, GCC 12), in paired,
+// interleaved runs of `sunpole_stage_dump angles 50000` (CPU time), against
+// a plain loop over the table through TermSinCos and TermCoefficients:
+// PositionAngleAt takes 26% longer with the plain loop, and 7% longer with
+// the expansion but without the asm.  Their instruction counts (valgrind
+// --tool=callgrind) are 33% higher and 1% lower.
 //
 // The blocks reserve their scratch registers the way GCC reads clobbered
 // x87 registers (as free on entry); clang reads them as popped by the block
@@ -161,54 +174,6 @@ inline __attribute__((always_inline)) void ComposeTermCoefficients(const Nutatio
   }
 }
 
-// The constant parts Row.PsiCoef * CoefficientUnit and Row.EpsCoef *
-// CoefficientUnit of every row, split: two double loads and an addition
-// cost less than the load of the 80-bit constant that the compiler makes of
-// the product.
-struct RowConstants {
-  SplitExtended Psi, Eps;
-};
-
-template <std::size_t... I>
-constexpr std::array<RowConstants, sizeof...(I)> SplitRowConstants(std::index_sequence<I...>) {
-  return {{{SplitOf(NutationTable[I].PsiCoef * CoefficientUnit),
-            SplitOf(NutationTable[I].EpsCoef * CoefficientUnit)}...}};
-}
-
-inline constexpr std::array<RowConstants, std::size(NutationTable)> NutationConstants =
-    SplitRowConstants(std::make_index_sequence<std::size(NutationTable)>());
-
-// Every split gives back its product, the sign of a zero included.
-template <std::size_t... I>
-constexpr bool RowConstantsSplitExactly(std::index_sequence<I...>) {
-  return (SplitsExactly(NutationTable[I].PsiCoef * CoefficientUnit) && ...) &&
-         (SplitsExactly(NutationTable[I].EpsCoef * CoefficientUnit) && ...);
-}
-static_assert(RowConstantsSplitExactly(std::make_index_sequence<std::size(NutationTable)>()));
-
-template <std::size_t I>
-inline __attribute__((always_inline)) void RowCoefficients(long double T, long double& PsiCoef,
-                                                           long double& EpsCoef) {
-  constexpr NutationTerm Row = NutationTable[I];
-  constexpr RowConstants K = NutationConstants[I];
-  if constexpr (K.Psi.Lo == 0) {
-    PsiCoef = K.Psi.Hi;
-  } else {
-    PsiCoef = JoinSplit(NutationConstants[I].Psi);
-  }
-  if constexpr (Row.PsiRate != 0) PsiCoef = PsiCoef + (RateUnit * T) * Row.PsiRate;
-  if constexpr (Row.EpsCoef == 0) {
-    EpsCoef = 0.0L;
-  } else {
-    if constexpr (K.Eps.Lo == 0) {
-      EpsCoef = K.Eps.Hi;
-    } else {
-      EpsCoef = JoinSplit(NutationConstants[I].Eps);
-    }
-    if constexpr (Row.EpsRate != 0) EpsCoef = EpsCoef + (RateUnit * T) * Row.EpsRate;
-  }
-}
-
 // Sine and cosine of the argument of row I of NutationTable, the rule of
 // TermSinCos with the row's multipliers as compile-time constants: the walk
 // over the multipliers from column J on, First telling whether a non-zero
@@ -247,16 +212,14 @@ inline __attribute__((always_inline)) void AddRow(const MultiplesTable& Sines,
   long double S, C;
   RowSinCos<I, 0, true>(Sines, Cosines, S, C);
   long double PsiCoef, EpsCoef;
-  RowCoefficients<I>(T, PsiCoef, EpsCoef);
+  ComposeTermCoefficients(NutationTable[I], T, PsiCoef, EpsCoef);
   PsiSum = PsiSum + PsiCoef * S;
   EpsSum = EpsSum + EpsCoef * C;
   KeepInOrder(PsiSum, EpsSum);
 }
 
-// Adds the rows of NutationTable in order, expanded at compile time: the
-// tests on each row's multipliers and coefficients are then made by the
-// compiler and the sums stay in registers, where a run-time walk over the
-// table spent more on branches and on memory than on the arithmetic.
+// Adds the rows of NutationTable in order, expanded at compile time (see
+// above).
 template <std::size_t... I>
 inline __attribute__((always_inline)) void AddRows(std::index_sequence<I...>,
                                                    const MultiplesTable& Sines,

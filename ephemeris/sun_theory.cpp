@@ -7,10 +7,8 @@
 #include <cmath>
 #include <cstddef>
 #include <iterator>
-#include <utility>
 
 #include "ephemeris/extended_trig.h"
-#include "ephemeris/split_extended.h"
 #include "ephemeris/sun_terms.h"
 #include "ephemeris/truncation.h"
 
@@ -49,50 +47,13 @@ void FillBodyMultiples(SunTheoryState& State, long double Mb, int32_t Lowest) {
   }
 }
 
-// A row of a perturbation table with its six coefficients split.
-struct SplitTerm {
-  int32_t EarthMultiple, BodyMultiple, PowerOfT;
-  SplitExtended LonCos, LonSin, DistCos, DistSin, LatCos, LatSin;
-};
-
-template <std::size_t N>
-struct SplitTable {
-  SplitTerm Rows[N];
-};
-
-template <std::size_t N>
-constexpr SplitTable<N> SplitRows(const PerturbationTerm (&Table)[N]) {
-  SplitTable<N> Result{};
-  for (std::size_t i = 0; i < N; ++i) {
-    const PerturbationTerm& R = Table[i];
-    Result.Rows[i] = {R.EarthMultiple,    R.BodyMultiple,     R.PowerOfT,
-                      SplitOf(R.LonCos),  SplitOf(R.LonSin),  SplitOf(R.DistCos),
-                      SplitOf(R.DistSin), SplitOf(R.LatCos),  SplitOf(R.LatSin)};
-  }
-  return Result;
-}
-
-template <std::size_t N>
-constexpr bool TableSplitsExactly(const PerturbationTerm (&Table)[N]) {
-  for (const PerturbationTerm& R : Table) {
-    if (!(SplitsExactly(R.LonCos) && SplitsExactly(R.LonSin) && SplitsExactly(R.DistCos) &&
-          SplitsExactly(R.DistSin) && SplitsExactly(R.LatCos) && SplitsExactly(R.LatSin))) {
-      return false;
-    }
-  }
-  return true;
-}
-
-static_assert(TableSplitsExactly(VenusTerms) && TableSplitsExactly(MarsTerms) &&
-              TableSplitsExactly(JupiterTerms) && TableSplitsExactly(SaturnTerms));
-
-constexpr SplitTable<std::size(VenusTerms)> VenusSplit = SplitRows(VenusTerms);
-constexpr SplitTable<std::size(MarsTerms)> MarsSplit = SplitRows(MarsTerms);
-constexpr SplitTable<std::size(JupiterTerms)> JupiterSplit = SplitRows(JupiterTerms);
-constexpr SplitTable<std::size(SaturnTerms)> SaturnSplit = SplitRows(SaturnTerms);
-
 // The running values of a table walk: the current term's cosine and sine
-// (times T^PowerOfT) and the three sums.
+// (times T^PowerOfT) and the three sums.  A walk keeps them in local
+// variables, which the compiler holds in registers from row to row, and
+// writes them to the state at its end.  Read from the state and written
+// back at every row, each row waited for the 80-bit stores of the row
+// before, and PositionAngleAt took some 6% longer (paired, interleaved runs
+// of `sunpole_stage_dump angles 50000`).
 struct RunningTerms {
   long double TermCos, TermSin;
   long double Longitude, Distance, Latitude;
@@ -110,132 +71,26 @@ void StoreRunningTerms(const RunningTerms& Run, SunTheoryState& State) {
   State.SumLatitude = Run.Latitude;
 }
 
-// One periodic term added to the running values: the arithmetic of
-// AddPerturbationTerm, for any row.
-inline __attribute__((always_inline)) void AccumulateTerm(const SunTheoryState& State,
-                                                          const PerturbationTerm& R,
-                                                          RunningTerms& Run) {
-  if (R.PowerOfT == 0) {
-    AddTheorem(State.EarthCos[R.EarthMultiple + 1], State.EarthSin[R.EarthMultiple + 1],
-               State.BodyCos[R.BodyMultiple + 8], State.BodySin[R.BodyMultiple + 8],
+// One row added to the running values: the arithmetic of AddPerturbationTerm.
+inline void AddRow(const SunTheoryState& State, const PerturbationTerm& Row, RunningTerms& Run) {
+  if (Row.PowerOfT == 0) {
+    AddTheorem(State.EarthCos[Row.EarthMultiple + 1], State.EarthSin[Row.EarthMultiple + 1],
+               State.BodyCos[Row.BodyMultiple + 8], State.BodySin[Row.BodyMultiple + 8],
                Run.TermCos, Run.TermSin);
   } else {
     Run.TermCos = Run.TermCos * State.T;
     Run.TermSin = Run.TermSin * State.T;
   }
-  Run.Longitude = (R.LonCos * Run.TermCos + Run.Longitude) + R.LonSin * Run.TermSin;
-  Run.Distance = (R.DistCos * Run.TermCos + Run.Distance) + R.DistSin * Run.TermSin;
-  Run.Latitude = (R.LatCos * Run.TermCos + Run.Latitude) + R.LatSin * Run.TermSin;
+  Run.Longitude = (Row.LonCos * Run.TermCos + Run.Longitude) + Row.LonSin * Run.TermSin;
+  Run.Distance = (Row.DistCos * Run.TermCos + Run.Distance) + Row.DistSin * Run.TermSin;
+  Run.Latitude = (Row.LatCos * Run.TermCos + Run.Latitude) + Row.LatSin * Run.TermSin;
 }
 
-// The table walk of the four planets is expanded at compile time: for row I
-// of the split table Split the compiler knows the multiples, the power of T
-// and the coefficients.  Each row computes what AccumulateTerm computes;
-// only the work differs:
-// - the coefficients are read as splits;
-// - in a row of power 0 a zero coefficient is skipped.  Its term is the
-//   cosine or sine of an argument, finite for every finite T, so the product
-//   is a zero, and a zero added leaves a sum unchanged: no sum is ever -0,
-//   as each starts at +0 and a rounded-to-nearest sum is -0 only when both
-//   its operands are.  (For an infinite or NaN T every term and every sum is
-//   NaN anyway.)  The rows of power 1 and 2 keep their zero products: there
-//   the term grows with T and overflows for T beyond about 1e2466, and zero
-//   times infinity is NaN.
-
-// Coefficient * Term for one column of row I; a coefficient that is a
-// double (zero, in these tables) is multiplied as it is.
-template <const auto& Split, std::size_t I, SplitExtended SplitTerm::*Column>
-inline __attribute__((always_inline)) long double CoefficientTimes(long double Term) {
-  constexpr SplitExtended K = Split.Rows[I].*Column;
-  if constexpr (K.Lo == 0) {
-    return static_cast<long double>(K.Hi) * Term;
-  } else {
-    return JoinSplit(Split.Rows[I].*Column) * Term;
-  }
-}
-
-// Sum = (CosCoefficient * TermCos + Sum) + SinCoefficient * TermSin for two
-// columns of row I, zero coefficients of rows of power 0 skipped.
-template <const auto& Split, std::size_t I, SplitExtended SplitTerm::*CosColumn,
-          SplitExtended SplitTerm::*SinColumn>
-inline __attribute__((always_inline)) void AddToSum(long double TermCos, long double TermSin,
-                                                    long double& Sum) {
-  constexpr SplitTerm R = Split.Rows[I];
-  constexpr bool KeepCos = R.PowerOfT != 0 || (R.*CosColumn).Hi != 0;
-  constexpr bool KeepSin = R.PowerOfT != 0 || (R.*SinColumn).Hi != 0;
-  if constexpr (KeepCos) Sum = CoefficientTimes<Split, I, CosColumn>(TermCos) + Sum;
-  if constexpr (KeepSin) Sum = Sum + CoefficientTimes<Split, I, SinColumn>(TermSin);
-}
-
-// AddTheorem of four values read from memory: c = c1*c2 - s1*s2, then
-// s = s1*c2 + c1*s2, the same products and sums in extended.  On x87 the
-// asm loads each value once and forms the four products in five registers;
-// the compiler, given the same arithmetic, kept a copy or a sum in an 80-bit
-// spill slot, a store and a load that each cost more than the arithmetic.
-// Clang takes the plain code.
-#if (defined(__x86_64__) || defined(__i386__)) && !defined(__clang__)
-inline __attribute__((always_inline)) void AddTheoremFrom(const long double& c1,
-                                                          const long double& s1,
-                                                          const long double& c2,
-                                                          const long double& s2, long double& c,
-                                                          long double& s) {
-  asm("fldt %[c2]\n\t"
-      "fldt %[s2]\n\t"
-      "fldt %[c1]\n\t"           // c1, s2, c2
-      "fld %%st(0)\n\t"
-      "fmul %%st(3), %%st\n\t"   // c1*c2, c1, s2, c2
-      "fxch %%st(1)\n\t"
-      "fmul %%st(2), %%st\n\t"   // c1*s2, c1*c2, s2, c2
-      "fldt %[s1]\n\t"           // s1, c1*s2, c1*c2, s2, c2
-      "fmul %%st, %%st(3)\n\t"   // s1, c1*s2, c1*c2, s1*s2, c2
-      "fmulp %%st, %%st(4)\n\t"  // c1*s2, c1*c2, s1*s2, s1*c2
-      "faddp %%st, %%st(3)\n\t"  // c1*c2, s1*s2, s1*c2 + c1*s2
-      "fsubp"                     // c1*c2 - s1*s2, s
-      : "=t"(c), "=u"(s)
-      : [c1] "m"(c1), [s1] "m"(s1), [c2] "m"(c2), [s2] "m"(s2)
-      : "st(5)", "st(6)", "st(7)");
-}
-#else
-inline void AddTheoremFrom(const long double& c1, const long double& s1, const long double& c2,
-                           const long double& s2, long double& c, long double& s) {
-  AddTheorem(c1, s1, c2, s2, c, s);
-}
-#endif
-
-// Row I added to the running values.
-template <const auto& Split, std::size_t I>
-inline __attribute__((always_inline)) void WalkRow(const SunTheoryState& State,
-                                                   RunningTerms& Run) {
-  constexpr SplitTerm R = Split.Rows[I];
-  if constexpr (R.PowerOfT == 0) {
-    AddTheoremFrom(State.EarthCos[R.EarthMultiple + 1], State.EarthSin[R.EarthMultiple + 1],
-                   State.BodyCos[R.BodyMultiple + 8], State.BodySin[R.BodyMultiple + 8],
-                   Run.TermCos, Run.TermSin);
-  } else {
-    Run.TermCos = Run.TermCos * State.T;
-    Run.TermSin = Run.TermSin * State.T;
-  }
-  AddToSum<Split, I, &SplitTerm::LonCos, &SplitTerm::LonSin>(Run.TermCos, Run.TermSin,
-                                                              Run.Longitude);
-  AddToSum<Split, I, &SplitTerm::DistCos, &SplitTerm::DistSin>(Run.TermCos, Run.TermSin,
-                                                                Run.Distance);
-  AddToSum<Split, I, &SplitTerm::LatCos, &SplitTerm::LatSin>(Run.TermCos, Run.TermSin,
-                                                              Run.Latitude);
-}
-
-template <const auto& Split, std::size_t... I>
-inline __attribute__((always_inline)) void WalkRows(const SunTheoryState& State,
-                                                    RunningTerms& Run,
-                                                    std::index_sequence<I...>) {
-  (WalkRow<Split, I>(State, Run), ...);
-}
-
-// The rows of a table in order, the running values held in registers from
-// row to row and written to the state at the end.
-template <const auto& Split>
-void ApplyTable(SunTheoryState& State) {
+// Applies a table row by row, in its order.  One routine serves the four
+// tables, so that AddRow is expanded into it.
+void ApplyTable(SunTheoryState& State, const PerturbationTerm* Rows, std::size_t Count) {
   RunningTerms Run = RunningTermsOf(State);
-  WalkRows<Split>(State, Run, std::make_index_sequence<std::size(Split.Rows)>());
+  for (std::size_t i = 0; i < Count; ++i) AddRow(State, Rows[i], Run);
   StoreRunningTerms(Run, State);
 }
 
@@ -284,10 +139,10 @@ void AddPerturbationTerm(SunTheoryState& State, int32_t EarthMultiple, int32_t B
                          int32_t PowerOfT, long double LonCos, long double LonSin,
                          long double DistCos, long double DistSin, long double LatCos,
                          long double LatSin) {
-  const PerturbationTerm Row{EarthMultiple, BodyMultiple, PowerOfT, LonCos, LonSin,
-                             DistCos,       DistSin,      LatCos,   LatSin};
   RunningTerms Run = RunningTermsOf(State);
-  AccumulateTerm(State, Row, Run);
+  AddRow(State, {EarthMultiple, BodyMultiple, PowerOfT, LonCos, LonSin, DistCos, DistSin, LatCos,
+                 LatSin},
+         Run);
   StoreRunningTerms(Run, State);
 }
 
@@ -295,22 +150,22 @@ void VenusPerturbations(SunTheoryState& State) {
   State.BodyCos[0 + 8] = 1.0L;
   State.BodySin[0 + 8] = 0.0L;
   FillBodyMultiples(State, State.VenusAnomaly, -6);
-  ApplyTable<VenusSplit>(State);
+  ApplyTable(State, VenusTerms, std::size(VenusTerms));
 }
 
 void MarsPerturbations(SunTheoryState& State) {
   FillBodyMultiples(State, State.MarsAnomaly, -8);
-  ApplyTable<MarsSplit>(State);
+  ApplyTable(State, MarsTerms, std::size(MarsTerms));
 }
 
 void JupiterPerturbations(SunTheoryState& State) {
   FillBodyMultiples(State, State.JupiterAnomaly, -4);
-  ApplyTable<JupiterSplit>(State);
+  ApplyTable(State, JupiterTerms, std::size(JupiterTerms));
 }
 
 void SaturnPerturbations(SunTheoryState& State) {
   FillBodyMultiples(State, State.SaturnAnomaly, -2);
-  ApplyTable<SaturnSplit>(State);
+  ApplyTable(State, SaturnTerms, std::size(SaturnTerms));
 }
 
 void MoonPerturbations(SunTheoryState& State) {
@@ -345,13 +200,7 @@ void MoonPerturbations(SunTheoryState& State) {
 }
 
 void SunEclipticCoordinates(long double T, long double& L, long double& B, long double& R) {
-  // Not cleared as a whole (its 800 bytes took longer than some of the
-  // steps): every field is written before it is read, the current term's
-  // values here, as a table walk takes them up before its first row
-  // replaces them.
-  SunTheoryState State;
-  State.TermCos = 0.0L;
-  State.TermSin = 0.0L;
+  SunTheoryState State{};
   BeginSunTheory(T, State);
 
   VenusPerturbations(State);

@@ -6,11 +6,14 @@
 #include "tests/test_support.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <iomanip>
 #include <limits>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "ephemeris/nutation.h"
 #include "ephemeris/nutation_table.h"
@@ -399,5 +402,107 @@ TEST_P(FarOutsideTest, FiniteOrNaNAsTheRangesAllow) {
   }
 }
 INSTANTIATE_TEST_SUITE_P(Extreme, FarOutsideTest, testing::ValuesIn(FarCases), LabelOf<FarCase>);
+
+// ---------------------------------------------------------------------------
+// NutationAngles adds its rows through a summation expanded at compile time;
+// TermSinCos and TermCoefficients are the same steps as plain routines.  The
+// series built here from the plain routines, in the order the routine
+// documents (arguments, multiples, the node term, the rows in table order),
+// must give the same bits, the sign of a zero and of a NaN included, for
+// ordinary T, for T where the double arguments overflow and for non-finite T.
+
+// The 10 bytes of the 80-bit value; the rest is padding.
+bool SameBits(long double a, long double b) { return std::memcmp(&a, &b, 10) == 0; }
+
+void PlainNutation(long double T, long double& DeltaPsi, long double& DeltaEps) {
+  const CubicCoefficients* Polys[5] = {&MoonAnomalyPoly, &SunAnomalyPoly, &MoonLatitudePoly,
+                                       &MoonElongationPoly, &MoonNodePoly};
+  constexpr int32_t Prepared[5] = {3, 2, 4, 4, 2};
+  MultiplesTable Sines = {}, Cosines = {};
+  for (int j = 0; j < 5; ++j) {
+    const long double Degrees = CubicPolynomial(*Polys[j], static_cast<double>(T));
+    SinCosMultiples(Prepared[j], static_cast<double>(Degrees * NutationDegree), Sines[j],
+                    Cosines[j]);
+  }
+  long double Psi = (-0.01742L * T - 17.1996L) * static_cast<long double>(Sines[4][0]);
+  long double Eps = (0.00089L * T + 9.2025L) * static_cast<long double>(Cosines[4][0]);
+  for (const NutationTerm& Row : NutationTable) {
+    long double S, C, PsiCoef, EpsCoef;
+    TermSinCos(Row, Sines, Cosines, S, C);
+    TermCoefficients(Row, T, PsiCoef, EpsCoef);
+    Psi = Psi + PsiCoef * S;
+    Eps = Eps + EpsCoef * C;
+  }
+  DeltaPsi = Psi * ArcsecondInRadians;
+  DeltaEps = Eps * ArcsecondInRadians;
+}
+
+struct SpreadCase {
+  const char* label;
+  std::vector<long double> (*Instants)();
+};
+
+// 20000 instants from 100 centuries before J2000 to 100 after, drawn with a
+// fixed-seed generator, and the centuries of whole days near the present.
+std::vector<long double> OrdinaryInstants() {
+  std::vector<long double> Ts;
+  uint64_t State = 1994;
+  for (int i = 0; i < 20000; ++i) {
+    State = State * 6364136223846793005ULL + 1442695040888963407ULL;
+    Ts.push_back(200.0L * static_cast<long double>(State >> 11) * 0x1.0p-53L - 100.0L);
+  }
+  for (int Day = -400; Day <= 400; ++Day) Ts.push_back(Day / 36525.0L);
+  return Ts;
+}
+
+// Magnitudes from 1e-30 to 1e4900 in steps of a quarter decade, both signs:
+// the arguments lose their fraction, then overflow the double (near 1e104),
+// then T itself passes the double range and T^3 and T^2 the extended one.
+std::vector<long double> FarInstants() {
+  std::vector<long double> Ts;
+  for (int Quarter = -120; Quarter <= 4 * 4900; ++Quarter) {
+    const long double T = std::pow(10.0L, Quarter / 4.0L);
+    Ts.push_back(T);
+    Ts.push_back(-T);
+  }
+  return Ts;
+}
+
+std::vector<long double> SpecialInstants() {
+  using Limits = std::numeric_limits<long double>;
+  std::vector<long double> Ts = {0.0L,          -0.0L,         Limits::denorm_min(),
+                                 Limits::min(), Limits::max(), Limits::infinity(),
+                                 1e103L,        1e104L,        1e105L,
+                                 1e308L,        1e309L,        9223372036854775808.0L};
+  const std::size_t Count = Ts.size();
+  for (std::size_t i = 0; i < Count; ++i) Ts.push_back(-Ts[i]);
+  Ts.push_back(Limits::quiet_NaN());
+  Ts.push_back(-Limits::quiet_NaN());
+  return Ts;
+}
+
+const SpreadCase SpreadCases[] = {
+    {"Ordinary", OrdinaryInstants},
+    {"FarOutside", FarInstants},
+    {"ZerosLimitsAndNonFinite", SpecialInstants},
+};
+
+class ExpandedSummationTest : public testing::TestWithParam<SpreadCase> {};
+
+TEST_P(ExpandedSummationTest, SameBitsAsThePlainRoutines) {
+  int Mismatches = 0;
+  for (const long double T : GetParam().Instants()) {
+    long double DeltaPsi, DeltaEps, PlainPsi, PlainEps;
+    NutationAngles(T, DeltaPsi, DeltaEps);
+    PlainNutation(T, PlainPsi, PlainEps);
+    if (SameBits(DeltaPsi, PlainPsi) && SameBits(DeltaEps, PlainEps)) continue;
+    if (++Mismatches > 5) continue;  // the first few are enough to see
+    ADD_FAILURE() << std::setprecision(21) << "T = " << T << ": " << DeltaPsi << " against "
+                  << PlainPsi << ", " << DeltaEps << " against " << PlainEps;
+  }
+  EXPECT_EQ(Mismatches, 0);
+}
+INSTANTIATE_TEST_SUITE_P(Spreads, ExpandedSummationTest, testing::ValuesIn(SpreadCases),
+                         LabelOf<SpreadCase>);
 
 }  // namespace

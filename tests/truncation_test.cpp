@@ -40,6 +40,9 @@ const TruncCase TruncCases[] = {
     {"TwoTo63", 9223372036854775808.0L},
     {"MinusTwoTo64", -18446744073709551616.0L},
     {"SmallestSubnormal", std::numeric_limits<long double>::denorm_min()},
+    {"MinusSmallestSubnormalGivesMinusZero", -std::numeric_limits<long double>::denorm_min()},
+    {"MinusJustBelowTwoTo63", -std::nextafter(9223372036854775808.0L, 0.0L)},
+    {"MinusTwoTo62PlusHalf", -4611686018427387904.5L},
     {"Infinity", std::numeric_limits<long double>::infinity()},
     {"MinusInfinity", -std::numeric_limits<long double>::infinity()},
 };
