@@ -27,7 +27,8 @@ namespace {
 
 // The caption's line on the model's accuracy.
 constexpr const char* AccuracyNote =
-    "Model values; P within about 0.02 degrees of modern ephemerides 1900-2100.";
+    "Model values: against SunPy 1900-2100, P and B0 within 0.016 degrees, "
+    "L0 within 0.14 degrees.";
 
 // Page: A4 portrait, millimetres.
 constexpr long double PageWidth = 210.0L;
