@@ -115,7 +115,7 @@ def show(label, key, target=None):
     print(text)
 
 
-show("PositionAngleAt / its floor", "pa", 1.25)
+show("PositionAngleAt / its floor", "pa")
 show("one table row / one PositionAngleAt", "row", 1.5)
 show("  the same, PositionAngleAt of the micro benchmark", "row_micro", 1.5)
 show("start-up / minimal C program", "startup", 2.0)

@@ -22,6 +22,7 @@
 
 #include "dialogue/number_text.h"
 #include "ephemeris/solar_axis.h"
+#include "ephemeris_tool/table.h"
 
 namespace {
 
@@ -509,6 +510,13 @@ std::string DegreesText(long double Radians, int32_t Decimals) {
   return Text + "&#176;";
 }
 
+// L0 in degrees as the table writes it, in [0, 360): never 360.000.
+std::string LongitudeText(long double Radians, int32_t Decimals) {
+  std::string Text;
+  AppendLongitude(Text, Radians / TablePi * 180.0L, Decimals);
+  return Text + "&#176;";
+}
+
 void AppendCaptionLine(std::string& Out, long double Y, const char* Size, bool Bold,
                        const std::string& Markup) {
   Out += "<text";
@@ -669,7 +677,7 @@ std::string DiskSvg(JulianDate JD, const std::string& InstantText, const DiskOpt
   // The caption.
   Out += "<g font-family=\"sans-serif\" fill=\"#000\">\n";
   std::string Values = "P = " + DegreesText(P, 3) + "    B0 = " + DegreesText(B0, 3) +
-                       "    L0 = " + DegreesText(Axis.L0, 3) + "    Carrington rotation ";
+                       "    L0 = " + LongitudeText(Axis.L0, 3) + "    Carrington rotation ";
   WriteFixed(Values, Rotation, 0, 4);
   const std::string GridText = std::to_string(Grid);
   const std::string Orientation =

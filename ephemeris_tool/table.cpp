@@ -19,8 +19,8 @@ void AppendNumber(std::string& Out, long double X, int32_t Decimals) {
   if (Decimals == 0) Out.pop_back();
 }
 
-// L0 in [0, 360) also as written: a value that rounds up to 360 (or a
-// rounding error just below 0) is written as 0.
+}  // namespace
+
 void AppendLongitude(std::string& Out, long double L0, int32_t Decimals) {
   if (L0 < 0.0L) L0 = L0 + 360.0L;
   const std::size_t Start = Out.size();
@@ -30,8 +30,6 @@ void AppendLongitude(std::string& Out, long double L0, int32_t Decimals) {
     AppendNumber(Out, 0.0L, Decimals);
   }
 }
-
-}  // namespace
 
 RowValues ComputeRow(JulianDate JD) {
   const AxisOrientation Axis = SolarOrientationAt(JD);

@@ -37,6 +37,11 @@ struct RowValues {
 //                          CarringtonRotation(JD)
 RowValues ComputeRow(JulianDate JD);
 
+// Appends L0 in degrees with Decimals by the rule of WriteFixed (no point
+// with 0 decimals), kept in [0, 360) as written: a value that rounds up to
+// 360, or a rounding error just below 0, is written as 0.
+void AppendLongitude(std::string& Out, long double L0, int32_t Decimals);
+
 // Appends the header line (TSV and CSV; nothing for JSON), ending in LF.
 void AppendHeader(std::string& Out, const TableOptions& Options);
 

@@ -509,17 +509,22 @@ TEST(DiskPage, IsA4TextWithoutTransforms) {
 
 // The Carrington longitude of the central meridian, L0, stands below the
 // equator beside it, and the meridian 30 degrees west carries L0 + 30.
+// The model's L0 for this instant is 128.1743 degrees (SunPy's 128.122).
 TEST(DiskLabels, CentralMeridianCarriesL0) {
   const JulianDate JD = JulianDateAt(CalendarDate{3, 2, 2019}, 10, 30, 0.0L);
   const std::string Svg = DiskSvg(JD, "2019-02-03T10:30:00Z", DiskOptions());
-  // SunPy's L0 for this instant is 128.122 degrees; the model's is 128.17,
-  // and both round to 128.1 or 128.2 at one decimal.
-  const bool Centre = Svg.find(">128.2</text>") != std::string::npos ||
-                      Svg.find(">128.1</text>") != std::string::npos;
-  EXPECT_TRUE(Centre);
-  const bool West30 = Svg.find(">158.2</text>") != std::string::npos ||
-                      Svg.find(">158.1</text>") != std::string::npos;
-  EXPECT_TRUE(West30);
+  EXPECT_NE(Svg.find(">128.2</text>"), std::string::npos);
+  EXPECT_NE(Svg.find(">158.2</text>"), std::string::npos);
+}
+
+// The caption keeps L0 in [0, 360) as the table writes it: at this instant
+// the model's L0 is 359.99952 degrees, which rounds to 360.000 at three
+// decimals and is written as 0.000.
+TEST(DiskLabels, CaptionWritesL0NearAWrapAsZero) {
+  const JulianDate JD = JulianDateAt(CalendarDate{16, 1, 2019}, 19, 55, 53.0L);
+  const std::string Svg = DiskSvg(JD, "2019-01-16T19:55:53Z", DiskOptions());
+  EXPECT_NE(Svg.find("L0 = 0.000&#176;"), std::string::npos);
+  EXPECT_EQ(Svg.find("360.000"), std::string::npos);
 }
 
 // The page renders: rsvg-convert turns it into a PNG of A4 at 96 dpi

@@ -78,8 +78,7 @@ TEST(ProgressLine, RedrawnAtMostFourTimesASecondAndErased) {
   EXPECT_FALSE(UpdateProgress(S, 510000, 105.2, Out));
   EXPECT_TRUE(UpdateProgress(S, 525000, 105.25, Out));
   Out.clear();
-  // A shorter line is padded with blanks over the longer one before it:
-  // 2000000 rows in 5.25 s, 380952 rows/s.
+  // 2000000 rows in 5.5 s, 363636 rows/s.
   EXPECT_TRUE(UpdateProgress(S, 2000000, 105.5, Out));
   const std::string Line = "2000000/2000000 rows, 363636 rows/s, 0:00 left";
   EXPECT_EQ(Out, "\r" + Line);
