@@ -91,7 +91,10 @@ long double PositionAngleAt(JulianDate JD) {
 }
 
 long double CarringtonRotation(JulianDate JD) {
-  const AxisOrientation Axis = SolarOrientationAt(JD);
+  return CarringtonRotationOf(JD, SolarOrientationAt(JD));
+}
+
+long double CarringtonRotationOf(JulianDate JD, const AxisOrientation& Axis) {
   const long double Fraction = (TwoPi - static_cast<long double>(Axis.L0)) / TwoPi;
   // The whole count N that puts N + Fraction nearest to the mean count.
   const long double Mean = MeanRotations(JD) - MeanRotations(CarringtonEpoch) + 1.0L;

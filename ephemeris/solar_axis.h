@@ -41,6 +41,14 @@ long double PositionAngleAt(JulianDate JD);
 // is the whole count nearest to the secular one.
 long double CarringtonRotation(JulianDate JD);
 
+// CarringtonRotation for an orientation already at hand, so that a caller
+// that also needs P, B0 and L0 evaluates the model once.
+//
+// Given:    JD    extended         Julian Date (UT)
+//           Axis  AxisOrientation  SolarOrientationAt(JD)
+// Returned:       extended         CarringtonRotation(JD), the same bits
+long double CarringtonRotationOf(JulianDate JD, const AxisOrientation& Axis);
+
 // Given:    T         extended  Julian centuries since J2000
 //           L         extended  Sun's ecliptic longitude, radians
 //           Eps       extended  obliquity of the ecliptic, radians

@@ -1,0 +1,388 @@
+// Instants as ISO 8601 text in UT, durations and Julian Dates as text, and
+// the exact nanosecond count of an instant.
+
+#include "ephemeris_tool/instant.h"
+
+#include <cmath>
+
+namespace {
+
+const char* const MonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
+                                  "July",    "August",   "September", "October", "November", "December"};
+
+constexpr int64_t NanosecondsPerMinute = 60 * NanosecondsPerSecond;
+constexpr int64_t NanosecondsPerHour = 60 * NanosecondsPerMinute;
+
+// The first Gregorian date, 1582 October 15, as Year*10000 + Month*100 + Day.
+constexpr int64_t FirstGregorianDate = 15821015;
+
+int64_t DateKey(int64_t Year, int64_t Month, int64_t Day) { return Year * 10000 + Month * 100 + Day; }
+
+bool IsDigit(char C) { return C >= '0' && C <= '9'; }
+
+// Days of a month in the calendar the month is in: Julian up to 1582, and
+// Gregorian from 1583 on (October 1582 itself ends on the 31st).
+int32_t DaysInMonth(int32_t Year, int32_t Month) {
+  static const int32_t Days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (Month != 2) return Days[Month - 1];
+  const bool Leap = Year <= 1582 ? Year % 4 == 0 : (Year % 4 == 0 && Year % 100 != 0) || Year % 400 == 0;
+  return Leap ? 29 : 28;
+}
+
+// Reads exactly Count digits at Text[Pos]; false if they are not there.
+bool ReadDigits(std::string_view Text, std::size_t& Pos, int32_t Count, int32_t& Value) {
+  Value = 0;
+  for (int32_t K = 0; K < Count; ++K, ++Pos) {
+    if (Pos >= Text.size() || !IsDigit(Text[Pos])) return false;
+    Value = Value * 10 + (Text[Pos] - '0');
+  }
+  return true;
+}
+
+// Day number of a valid date: the Julian Day Number, whose day begins at
+// Julian Date DayNumber - 0.5.  JulianDateAt at 0 h is that number minus one
+// half, exact for every accepted year.
+int64_t DayNumberOf(CalendarDate Date) {
+  return static_cast<int64_t>(JulianDateAt(Date, 0, 0, 0.0L) + 0.5L);
+}
+
+// Floor of a / b for b > 0.
+Nanoseconds FloorDiv(Nanoseconds A, Nanoseconds B) {
+  const Nanoseconds Q = A / B;
+  return (A % B != 0 && A < 0) ? Q - 1 : Q;
+}
+
+void AppendDigits(std::string& Out, uint64_t Value, int32_t MinDigits) {
+  char Buffer[24];
+  int32_t Length = 0;
+  do {
+    Buffer[Length++] = static_cast<char>('0' + Value % 10);
+    Value /= 10;
+  } while (Value != 0);
+  for (int32_t K = Length; K < MinDigits; ++K) Out.push_back('0');
+  while (Length > 0) Out.push_back(Buffer[--Length]);
+}
+
+std::string Decimal(int64_t Value) {
+  std::string Out;
+  if (Value < 0) Out.push_back('-');
+  AppendDigits(Out, static_cast<uint64_t>(Value < 0 ? -Value : Value), 1);
+  return Out;
+}
+
+const char* const InstantForms =
+    "not an instant: expected YYYY-MM-DD, YYYY-MM-DDTHH:MM or YYYY-MM-DDTHH:MM:SS[.fraction], "
+    "with an optional Z";
+
+}  // namespace
+
+bool ParseInstant(std::string_view Text, Instant& Result, std::string& Problem) {
+  std::size_t Pos = 0;
+  bool Negative = false;
+  if (Pos < Text.size() && (Text[Pos] == '+' || Text[Pos] == '-')) {
+    Negative = Text[Pos] == '-';
+    ++Pos;
+  }
+  // The year: 4 digits or more; beyond 7 significant digits it is out of
+  // range whatever follows.
+  const std::size_t YearStart = Pos;
+  int64_t Year = 0;
+  bool YearTooLarge = false;
+  while (Pos < Text.size() && IsDigit(Text[Pos])) {
+    if (Year > 99999999) YearTooLarge = true;
+    else Year = Year * 10 + (Text[Pos] - '0');
+    ++Pos;
+  }
+  int32_t Month = 0, Day = 0, Hours = 0, Minutes = 0, Seconds = 0;
+  int64_t Fraction = 0;
+  if (Pos - YearStart < 4 || Pos >= Text.size() || Text[Pos] != '-') {
+    Problem = InstantForms;
+    return false;
+  }
+  ++Pos;
+  if (!ReadDigits(Text, Pos, 2, Month) || Pos >= Text.size() || Text[Pos] != '-' ||
+      !ReadDigits(Text, ++Pos, 2, Day)) {
+    Problem = InstantForms;
+    return false;
+  }
+  if (Pos < Text.size() && (Text[Pos] == 'T' || Text[Pos] == ' ')) {
+    ++Pos;
+    if (!ReadDigits(Text, Pos, 2, Hours) || Pos >= Text.size() || Text[Pos] != ':' ||
+        !ReadDigits(Text, ++Pos, 2, Minutes)) {
+      Problem = InstantForms;
+      return false;
+    }
+    if (Pos < Text.size() && Text[Pos] == ':') {
+      if (!ReadDigits(Text, ++Pos, 2, Seconds)) {
+        Problem = InstantForms;
+        return false;
+      }
+      if (Pos < Text.size() && Text[Pos] == '.') {
+        ++Pos;
+        int32_t Count = 0;
+        while (Pos < Text.size() && IsDigit(Text[Pos])) {
+          if (Count < 9) Fraction = Fraction * 10 + (Text[Pos] - '0');
+          ++Count;
+          ++Pos;
+        }
+        if (Count == 0) {
+          Problem = InstantForms;
+          return false;
+        }
+        if (Count > 9) {
+          Problem = "more than 9 decimals of a second (the finest step is a nanosecond)";
+          return false;
+        }
+        for (; Count < 9; ++Count) Fraction *= 10;
+      }
+    }
+  }
+  if (Pos < Text.size() && Text[Pos] == 'Z') ++Pos;
+  if (Pos != Text.size()) {
+    Problem = InstantForms;
+    return false;
+  }
+
+  const int64_t SignedYear = Negative ? -Year : Year;
+  if (YearTooLarge || SignedYear < EarliestYear || SignedYear > LatestYear) {
+    Problem = "the year must lie within " + Decimal(EarliestYear) + " and +" + Decimal(LatestYear);
+    return false;
+  }
+  const int32_t Y = static_cast<int32_t>(SignedYear);
+  if (Month < 1 || Month > 12) {
+    Problem = "there is no month " + Decimal(Month);
+    return false;
+  }
+  if (Day < 1 || Day > DaysInMonth(Y, Month)) {
+    Problem = std::string(MonthNames[Month - 1]) + " " + Decimal(Y) + " has no day " + Decimal(Day);
+    return false;
+  }
+  const int64_t Key = DateKey(Y, Month, Day);
+  if (Key > DateKey(1582, 10, 4) && Key < FirstGregorianDate) {
+    Problem = "1582-10-05 to 1582-10-14 do not exist: the Gregorian calendar follows "
+              "1582-10-04 with 1582-10-15";
+    return false;
+  }
+  if (Hours > 23) {
+    Problem = "there is no hour " + Decimal(Hours) + " (0 to 23)";
+    return false;
+  }
+  if (Minutes > 59) {
+    Problem = "there is no minute " + Decimal(Minutes) + " (0 to 59)";
+    return false;
+  }
+  if (Seconds > 59) {
+    Problem = "there is no second " + Decimal(Seconds) + " (0 to 59; UT has no leap seconds)";
+    return false;
+  }
+  Result.Date = CalendarDate{Day, Month, Y};
+  Result.Hours = Hours;
+  Result.Minutes = Minutes;
+  Result.Nanoseconds = static_cast<int64_t>(Seconds) * NanosecondsPerSecond + Fraction;
+  return true;
+}
+
+void AppendInstant(std::string& Out, const Instant& Value) {
+  const int32_t Year = Value.Date.Year;
+  if (Year < 0) Out.push_back('-');
+  if (Year > 9999) Out.push_back('+');
+  AppendDigits(Out, static_cast<uint64_t>(Year < 0 ? -static_cast<int64_t>(Year) : Year), 4);
+  Out.push_back('-');
+  AppendDigits(Out, static_cast<uint64_t>(Value.Date.Month), 2);
+  Out.push_back('-');
+  AppendDigits(Out, static_cast<uint64_t>(Value.Date.Day), 2);
+  Out.push_back('T');
+  AppendDigits(Out, static_cast<uint64_t>(Value.Hours), 2);
+  Out.push_back(':');
+  AppendDigits(Out, static_cast<uint64_t>(Value.Minutes), 2);
+  Out.push_back(':');
+  AppendDigits(Out, static_cast<uint64_t>(Value.Nanoseconds / NanosecondsPerSecond), 2);
+  int64_t Fraction = Value.Nanoseconds % NanosecondsPerSecond;
+  if (Fraction != 0) {
+    int32_t Digits = 9;
+    while (Fraction % 10 == 0) {
+      Fraction /= 10;
+      --Digits;
+    }
+    Out.push_back('.');
+    AppendDigits(Out, static_cast<uint64_t>(Fraction), Digits);
+  }
+  Out.push_back('Z');
+}
+
+JulianDate JulianDateOfInstant(const Instant& Value) {
+  const long double Seconds =
+      static_cast<long double>(Value.Nanoseconds) / static_cast<long double>(NanosecondsPerSecond);
+  return JulianDateAt(Value.Date, Value.Hours, Value.Minutes, Seconds);
+}
+
+Nanoseconds NanosecondsOf(const Instant& Value) {
+  const Nanoseconds Days = DayNumberOf(Value.Date);
+  return Days * NanosecondsPerDay + static_cast<Nanoseconds>(Value.Hours) * NanosecondsPerHour +
+         static_cast<Nanoseconds>(Value.Minutes) * NanosecondsPerMinute + Value.Nanoseconds;
+}
+
+Instant InstantOfNanoseconds(Nanoseconds Count) {
+  const Nanoseconds Days = FloorDiv(Count, NanosecondsPerDay);
+  const int64_t OfDay = static_cast<int64_t>(Count - Days * NanosecondsPerDay);
+  Instant Result;
+  // 0 h of the day: CalendarInstantOf reads the whole day exactly.
+  Result.Date = CalendarInstantOf(static_cast<long double>(static_cast<int64_t>(Days)) - 0.5L).Date;
+  Result.Hours = static_cast<int32_t>(OfDay / NanosecondsPerHour);
+  Result.Minutes = static_cast<int32_t>(OfDay % NanosecondsPerHour / NanosecondsPerMinute);
+  Result.Nanoseconds = OfDay % NanosecondsPerMinute;
+  return Result;
+}
+
+bool ParseDuration(std::string_view Text, Nanoseconds& Result, std::string& Problem) {
+  const char* const Forms =
+      "not a duration: expected a number and a unit s, m, h or d, as 90s, 30m, 1h or 2.5d";
+  std::size_t Pos = 0;
+  const bool Negative = !Text.empty() && Text[0] == '-';
+  if (Negative) ++Pos;
+  // Whole part: up to 12 significant digits; fraction: up to 18 digits.
+  Nanoseconds Whole = 0, Fraction = 0, Scale = 1;
+  int32_t WholeDigits = 0, Significant = 0, FractionDigits = 0;
+  while (Pos < Text.size() && IsDigit(Text[Pos])) {
+    Whole = Whole * 10 + (Text[Pos] - '0');
+    if (Whole != 0) ++Significant;
+    ++WholeDigits;
+    ++Pos;
+    if (Significant > 12) {
+      Problem = "the step is too large (at most 800000000d)";
+      return false;
+    }
+  }
+  if (WholeDigits == 0) {
+    Problem = Forms;
+    return false;
+  }
+  if (Pos < Text.size() && Text[Pos] == '.') {
+    ++Pos;
+    while (Pos < Text.size() && IsDigit(Text[Pos])) {
+      if (FractionDigits == 18) {
+        Problem = "the step is not a whole number of nanoseconds";
+        return false;
+      }
+      Fraction = Fraction * 10 + (Text[Pos] - '0');
+      Scale *= 10;
+      ++FractionDigits;
+      ++Pos;
+    }
+    if (FractionDigits == 0) {
+      Problem = Forms;
+      return false;
+    }
+  }
+  if (Pos + 1 != Text.size()) {
+    Problem = Forms;
+    return false;
+  }
+  Nanoseconds Unit = 0;
+  switch (Text[Pos]) {
+    case 's': Unit = NanosecondsPerSecond; break;
+    case 'm': Unit = NanosecondsPerMinute; break;
+    case 'h': Unit = NanosecondsPerHour; break;
+    case 'd': Unit = NanosecondsPerDay; break;
+    default: Problem = Forms; return false;
+  }
+  if (Whole == 0 && Fraction == 0) {
+    Problem = "the step must be greater than zero";
+    return false;
+  }
+  if (Negative) {
+    Problem = "the step must be greater than zero";
+    return false;
+  }
+  if (Fraction * Unit % Scale != 0) {
+    Problem = "the step is not a whole number of nanoseconds";
+    return false;
+  }
+  const Nanoseconds Count = Whole * Unit + Fraction * Unit / Scale;
+  if (Count > MaxStepNanoseconds) {
+    Problem = "the step is too large (at most 800000000d)";
+    return false;
+  }
+  Result = Count;
+  return true;
+}
+
+namespace {
+
+// The extended powers of ten 10^0 to 10^27, each exact (5^27 < 2^64).
+long double PowerOfTen(int32_t N) {
+  long double P = 1.0L;
+  for (int32_t K = 0; K < N; ++K) P *= 10.0L;
+  return P;
+}
+
+// The accepted Julian Dates: from 0 h of the earliest year's first day to
+// the last whole second of the latest year, so that rounding to the
+// millisecond stays in the accepted years.
+JulianDate EarliestJulianDate() { return JulianDateAt({1, 1, EarliestYear}, 0, 0, 0.0L); }
+JulianDate LatestJulianDate() { return JulianDateAt({31, 12, LatestYear}, 23, 59, 59.0L); }
+
+}  // namespace
+
+bool ParseJulianDate(std::string_view Text, JulianDate& Result, std::string& Problem) {
+  const char* const Forms = "not a Julian Date: expected a decimal number such as 2458517.5";
+  std::size_t Pos = 0;
+  bool Negative = false;
+  if (Pos < Text.size() && (Text[Pos] == '+' || Text[Pos] == '-')) {
+    Negative = Text[Pos] == '-';
+    ++Pos;
+  }
+  uint64_t Digits = 0;
+  int32_t Significant = 0, Decimals = 0, WholeDigits = 0;
+  bool TooLong = false;
+  while (Pos < Text.size() && IsDigit(Text[Pos])) {
+    Digits = Digits * 10 + static_cast<uint64_t>(Text[Pos] - '0');
+    if (Digits != 0) ++Significant;
+    if (Significant > 19) TooLong = true;
+    ++WholeDigits;
+    ++Pos;
+    if (TooLong) break;
+  }
+  if (!TooLong && Pos < Text.size() && Text[Pos] == '.') {
+    ++Pos;
+    while (Pos < Text.size() && IsDigit(Text[Pos])) {
+      Digits = Digits * 10 + static_cast<uint64_t>(Text[Pos] - '0');
+      if (Digits != 0) ++Significant;
+      ++Decimals;
+      ++Pos;
+      if (Significant > 19 || Decimals > 27) {
+        TooLong = true;
+        break;
+      }
+    }
+    if (!TooLong && Decimals == 0) {
+      Problem = Forms;
+      return false;
+    }
+  }
+  if (TooLong) {
+    Problem = "more than 19 significant digits";
+    return false;
+  }
+  if (WholeDigits == 0 || Pos != Text.size()) {
+    Problem = Forms;
+    return false;
+  }
+  long double Value = static_cast<long double>(Digits) / PowerOfTen(Decimals);
+  if (Negative) Value = -Value;
+  if (!(Value >= EarliestJulianDate() && Value <= LatestJulianDate())) {
+    Problem = "the Julian Date must lie within the years " + Decimal(EarliestYear) + " and +" +
+              Decimal(LatestYear);
+    return false;
+  }
+  Result = Value;
+  return true;
+}
+
+Instant InstantOfJulianDate(JulianDate JD) {
+  // Milliseconds from -4712-01-01 0 h; below 3.2e16 in magnitude, so the
+  // product keeps a resolution of 2^-8 ms and the floor fits 64 bits.
+  const long double Milliseconds = std::floor((JD + 0.5L) * 86400000.0L + 0.5L);
+  const Nanoseconds Count = static_cast<Nanoseconds>(static_cast<int64_t>(Milliseconds)) * 1000000;
+  return InstantOfNanoseconds(Count);
+}

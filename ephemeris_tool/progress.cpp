@@ -1,0 +1,92 @@
+// The progress line of a long range.
+
+#include "ephemeris_tool/progress.h"
+
+#include <cmath>
+
+namespace {
+
+void AppendUnsigned(std::string& Out, uint64_t Value) {
+  char Buffer[24];
+  int Length = 0;
+  do {
+    Buffer[Length++] = static_cast<char>('0' + Value % 10);
+    Value /= 10;
+  } while (Value != 0);
+  while (Length > 0) Out.push_back(Buffer[--Length]);
+}
+
+void AppendTwoDigits(std::string& Out, uint64_t Value) {
+  Out.push_back(static_cast<char>('0' + Value / 10));
+  Out.push_back(static_cast<char>('0' + Value % 10));
+}
+
+// Whole seconds as M:SS, or H:MM:SS from an hour on.
+void AppendDuration(std::string& Out, uint64_t Seconds) {
+  const uint64_t Hours = Seconds / 3600;
+  const uint64_t Minutes = Seconds / 60 % 60;
+  if (Hours > 0) {
+    AppendUnsigned(Out, Hours);
+    Out.push_back(':');
+    AppendTwoDigits(Out, Minutes);
+  } else {
+    AppendUnsigned(Out, Minutes);
+  }
+  Out.push_back(':');
+  AppendTwoDigits(Out, Seconds % 60);
+}
+
+}  // namespace
+
+bool ProgressWanted(uint64_t Rows, bool ErrorIsTerminal, bool OutputIsTerminal) {
+  return Rows > ProgressRowsThreshold && ErrorIsTerminal && !OutputIsTerminal;
+}
+
+ProgressState StartProgress(uint64_t Total, double Now) {
+  ProgressState State;
+  State.Total = Total;
+  State.Start = Now;
+  State.LastDraw = Now;
+  return State;
+}
+
+std::string ProgressText(uint64_t Done, uint64_t Total, double Elapsed) {
+  std::string Text;
+  AppendUnsigned(Text, Done);
+  Text.push_back('/');
+  AppendUnsigned(Text, Total);
+  Text += " rows";
+  if (Done > 0 && Elapsed > 0.0) {
+    const double Rate = static_cast<double>(Done) / Elapsed;
+    Text += ", ";
+    AppendUnsigned(Text, static_cast<uint64_t>(Rate + 0.5));
+    Text += " rows/s, ";
+    // Below 2^53 seconds the conversion is safe; a longer wait is shown as
+    // that.
+    double Left = std::ceil(static_cast<double>(Total - Done) / Rate);
+    if (!(Left < 9007199254740992.0)) Left = 9007199254740992.0;
+    AppendDuration(Text, static_cast<uint64_t>(Left));
+    Text += " left";
+  }
+  return Text;
+}
+
+bool UpdateProgress(ProgressState& State, uint64_t Done, double Now, std::string& Out) {
+  if (Now - State.LastDraw < ProgressInterval) return false;
+  const std::string Text = ProgressText(Done, State.Total, Now - State.Start);
+  Out.push_back('\r');
+  Out += Text;
+  if (Text.size() < State.Width) Out.append(State.Width - Text.size(), ' ');
+  State.Width = Text.size() > State.Width ? Text.size() : State.Width;
+  State.LastDraw = Now;
+  State.Drawn = true;
+  return true;
+}
+
+void EndProgress(ProgressState& State, std::string& Out) {
+  if (!State.Drawn) return;
+  Out.push_back('\r');
+  Out.append(State.Width, ' ');
+  Out.push_back('\r');
+  State.Drawn = false;
+}
