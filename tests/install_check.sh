@@ -12,9 +12,9 @@
 #   package  BUILD_DIR WORK_DIR CPACK VERSION SOURCE_DIR
 #                                    cpack builds the Debian packages, which
 #                                    unpack with dpkg-deb -x into WORK_DIR/root
-#   packaged ROOT BUILD_SUNPOLE VERSION [SUNPOLE_EPHEMERIS]
+#   packaged ROOT BUILD_SUNPOLE VERSION
 #                                    the programs run from the unpacked package
-#   version  VERSION SOURCE_DIR [SUNPOLE_EPHEMERIS]
+#   version  VERSION SOURCE_DIR SUNPOLE_EPHEMERIS
 #                                    every place that states the version agrees
 #
 # Every failure prints one line saying what was wrong and exits 1.
@@ -158,7 +158,8 @@ check_package() {
   dpkg-deb -f "$deb" Depends | grep -q 'libc6' || fail "sunpole does not depend on the C library"
 
   local root=$work/root/usr
-  for f in bin/sunpole share/man/man1/sunpole.1.gz share/doc/sunpole/README.md \
+  for f in bin/sunpole bin/sunpole-ephemeris share/man/man1/sunpole.1.gz \
+    share/man/man1/sunpole-ephemeris.1.gz share/doc/sunpole/README.md \
     share/doc/sunpole/docs/accuracy.png share/doc/sunpole/copyright \
     share/doc/sunpole/changelog.gz share/doc/sunpole-dev/copyright \
     share/doc/sunpole-dev/changelog.gz include/ephemeris/solar_axis.h \
@@ -173,8 +174,11 @@ check_package() {
   for f in "$root"/share/man/man1/*.gz "$root"/share/doc/*/changelog.gz; do
     check_debian_gzip "$f"
   done
-  gzip -dc "$root/share/man/man1/sunpole.1.gz" | cmp -s - "$src/doc/sunpole.1" ||
-    fail "the packaged manual page differs from doc/sunpole.1"
+  local page
+  for page in sunpole sunpole-ephemeris; do
+    gzip -dc "$root/share/man/man1/$page.1.gz" | cmp -s - "$src/doc/$page.1" ||
+      fail "the packaged manual page $page.1 differs from doc/$page.1"
+  done
   cmp -s "$src/README.md" "$root/share/doc/sunpole/README.md" ||
     fail "the packaged README differs from README.md"
   # The library's package holds no program, the programs' package no header.
@@ -189,19 +193,17 @@ check_package() {
 # byte for byte that of the built program, and the ephemeris command's
 # version and one row.
 check_packaged() {
-  local root=$1 built=$2 version=$3 ephemeris=${4:-}
+  local root=$1 built=$2 version=$3
   check_program "$root/usr" "$built"
-  if [ -n "$ephemeris" ]; then
-    check_ephemeris_version "$root/usr/bin/sunpole-ephemeris" "$version"
-    local out
-    out=$("$root/usr/bin/sunpole-ephemeris" --decimals 8 2019-02-03T00:00) ||
-      fail "packaged sunpole-ephemeris exited non-zero"
-    # The dialogue's row of that instant: -12.84184245.
-    awk -F '\t' 'NR == 1 { for (i = 1; i <= NF; i++) col[$i] = i }
-                 NR == 2 { exit !($col["P"] == "-12.84184245") }
-                 END { exit NR != 2 }' <<<"$out" ||
-      fail "packaged sunpole-ephemeris row: $out"
-  fi
+  check_ephemeris_version "$root/usr/bin/sunpole-ephemeris" "$version"
+  local out
+  out=$("$root/usr/bin/sunpole-ephemeris" --decimals 8 2019-02-03T00:00) ||
+    fail "packaged sunpole-ephemeris exited non-zero"
+  # The dialogue's row of that instant: -12.84184245.
+  awk -F '\t' 'NR == 1 { for (i = 1; i <= NF; i++) col[$i] = i }
+               NR == 2 { ok = ($col["instant"] == "2019-02-03T00:00:00Z" && $col["P"] == "-12.84184245") }
+               END { exit !(NR == 2 && ok) }' <<<"$out" ||
+    fail "packaged sunpole-ephemeris row: $out"
 }
 
 check_ephemeris_version() {
@@ -215,7 +217,7 @@ check_ephemeris_version() {
 # The project's version (CMake) against the change logs, the manual page and
 # the ephemeris command.
 check_version() {
-  local version=$1 src=$2 ephemeris=${3:-}
+  local version=$1 src=$2 ephemeris=$3
   local got
   got=$(grep -m1 '^## ' "$src/CHANGELOG.md")
   [[ "$got" == "## $version "* ]] || fail "CHANGELOG.md starts with '$got', want version $version"
@@ -223,9 +225,7 @@ check_version() {
   [[ "$got" == "sunpole ($version) "* ]] || fail "the Debian change log starts with '$got'"
   got=$(grep -m1 '^\.TH' "$src/doc/sunpole.1")
   [[ "$got" == *"\"sunpole $version\""* ]] || fail "doc/sunpole.1 has '$got', want sunpole $version"
-  if [ -n "$ephemeris" ]; then
-    check_ephemeris_version "$ephemeris" "$version"
-  fi
+  check_ephemeris_version "$ephemeris" "$version"
 }
 
 cmd=${1:-}
