@@ -10,7 +10,29 @@
 # project's own.  The manual pages and the change logs are compressed in the
 # package staging folder (cmake/CompressForDebian.cmake); `cmake --install`
 # keeps them as they are.
-if(WIN32 OR SUNPOLE_FUZZ)
+#
+# For Windows (the windows preset) a zip instead, sunpole-<version>-win64.zip:
+# both .exe files and README.txt with CR LF line ends, at its top level.
+if(SUNPOLE_FUZZ)
+  return()
+endif()
+if(WIN32)
+  configure_file(packaging/windows/README.txt ${PROJECT_BINARY_DIR}/README.txt @ONLY
+    NEWLINE_STYLE CRLF)
+  install(TARGETS ${PROJECT_NAME} sunpole-ephemeris RUNTIME DESTINATION . COMPONENT windows)
+  install(FILES ${PROJECT_BINARY_DIR}/README.txt DESTINATION . COMPONENT windows)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_NAME sunpole)
+  set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+  set(CPACK_PACKAGE_FILE_NAME sunpole-${PROJECT_VERSION}-win64)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+  set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+  set(CPACK_STRIP_FILES ON)
+  # Only the files of the component windows, under the zip's own name.
+  set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
+  set(CPACK_COMPONENTS_ALL windows)
+  set(CPACK_ARCHIVE_WINDOWS_FILE_NAME ${CPACK_PACKAGE_FILE_NAME})
+  include(CPack)
   return()
 endif()
 
