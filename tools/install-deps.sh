@@ -39,6 +39,15 @@ if [ ${#need[@]} -gt 0 ]; then
   echo "installing: ${need[*]}"
   SUDO=""
   [ "$(id -u)" -eq 0 ] || SUDO=sudo
-  $SUDO apt-get update
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${need[@]}"
+  # apt's own output goes to a log, shown when it fails; its summary line
+  # ("N newly installed, ...") is kept.
+  log=$(mktemp)
+  trap 'rm -f "$log"' EXIT
+  if ! { $SUDO apt-get update &&
+         DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${need[@]}"
+       } >"$log" 2>&1; then
+    cat "$log" >&2
+    exit 1
+  fi
+  grep -E 'newly installed' "$log" || true
 fi
