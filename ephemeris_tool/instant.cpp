@@ -240,7 +240,9 @@ bool ParseDuration(std::string_view Text, Nanoseconds& Result, std::string& Prob
   std::size_t Pos = 0;
   const bool Negative = !Text.empty() && Text[0] == '-';
   if (Negative) ++Pos;
-  // Whole part: up to 12 significant digits; fraction: up to 18 digits.
+  // Whole part: beyond 20 significant digits (the largest step has 14 in
+  // seconds) it is too large; fraction: up to 18 digits.  Both stay far
+  // inside 128 bits when multiplied by the unit.
   Nanoseconds Whole = 0, Fraction = 0, Scale = 1;
   int32_t WholeDigits = 0, Significant = 0, FractionDigits = 0;
   while (Pos < Text.size() && IsDigit(Text[Pos])) {
@@ -248,7 +250,7 @@ bool ParseDuration(std::string_view Text, Nanoseconds& Result, std::string& Prob
     if (Whole != 0) ++Significant;
     ++WholeDigits;
     ++Pos;
-    if (Significant > 12) {
+    if (Significant > 20) {
       Problem = "the step is too large (at most 800000000d)";
       return false;
     }

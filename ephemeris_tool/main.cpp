@@ -118,10 +118,17 @@ int main(int argc, char** argv) {
     ReportError(Error, "usage", OneLine(E.what()));
     return 2;
   }
-  if (!App.remaining().empty()) {
-    const std::string First = App.remaining().front();
-    const bool Option = First.size() > 1 && First[0] == '-';
-    ReportError(Error, First, Option ? "unknown option (see --help)" : "unexpected argument");
+  // What CLI11 leaves: unknown options, and "--" with the instants after it
+  // (which may begin with a minus sign).
+  const std::vector<std::string> Rest = App.remaining();
+  for (std::size_t K = 0; K < Rest.size(); ++K) {
+    if (Rest[K] == "--") {
+      Request.Instants.insert(Request.Instants.end(), Rest.begin() + static_cast<std::ptrdiff_t>(K) + 1,
+                              Rest.end());
+      break;
+    }
+    const bool Option = Rest[K].size() > 1 && Rest[K][0] == '-';
+    ReportError(Error, Rest[K], Option ? "unknown option (see --help)" : "unexpected argument");
     return 2;
   }
   if (Version) return WriteOut(std::string(ToolName) + " " SUNPOLE_VERSION "\n", Error);

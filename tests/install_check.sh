@@ -5,6 +5,7 @@
 #   install  BUILD_DIR PREFIX SOURCE_DIR CMAKE
 #                                    fresh cmake --install into PREFIX
 #   program  PREFIX BUILD_SUNPOLE    the installed program's default session
+#   ephemeris PREFIX BUILD_TOOL      the installed sunpole-ephemeris
 #   consumer PREFIX SOURCE_DIR WORK_DIR CMAKE CXX GENERATOR
 #                                    a program built against the installed package
 #   manpage  MAN_FILE                the page renders without a warning
@@ -31,15 +32,43 @@ check_install() {
   rm -rf "$prefix"
   "$cmake" --install "$build" --prefix "$prefix" >/dev/null || fail "cmake --install failed"
   local f
-  for f in bin/sunpole share/man/man1/sunpole.1 include/ephemeris/solar_axis.h \
+  for f in bin/sunpole share/man/man1/sunpole.1 bin/sunpole-ephemeris \
+    share/man/man1/sunpole-ephemeris.1 include/ephemeris/solar_axis.h \
     include/ephemeris/julian_date.h include/ephemeris/nutation_table.h \
     include/ephemeris/sun_terms.h lib/cmake/sunpole/sunpoleConfig.cmake \
     lib/cmake/sunpole/sunpoleConfigVersion.cmake lib/cmake/sunpole/sunpoleTargets.cmake; do
     [ -e "$prefix/$f" ] || fail "$f is missing under the install prefix"
   done
   [ -x "$prefix/bin/sunpole" ] || fail "bin/sunpole is not executable"
+  [ -x "$prefix/bin/sunpole-ephemeris" ] || fail "bin/sunpole-ephemeris is not executable"
   cmp -s "$src/doc/sunpole.1" "$prefix/share/man/man1/sunpole.1" ||
     fail "the installed manual page differs from doc/sunpole.1"
+  cmp -s "$src/doc/sunpole-ephemeris.1" "$prefix/share/man/man1/sunpole-ephemeris.1" ||
+    fail "the installed manual page differs from doc/sunpole-ephemeris.1"
+}
+
+# Runs the installed command, from the prefix, for 2019 February 3 at 0 h:
+# P as the dialogue prints it, B0 and L0 as the model's worked values give
+# them, and the same bytes as the command that was built.
+check_ephemeris() {
+  local prefix=$1 built=$2
+  local out rc
+  out=$(cd / && "$prefix/bin/sunpole-ephemeris" --decimals 8 2019-02-03 2>&1)
+  rc=$?
+  [ "$rc" -eq 0 ] || fail "installed sunpole-ephemeris exited $rc: $out"
+  [ "$(head -n 1 <<<"$out")" = $'instant\tjd\tP\tB0\tL0\trotation' ] || fail "header: $out"
+  awk -F '\t' 'NR == 2 {
+         ok = $1 == "2019-02-03T00:00:00Z" && $2 == "2458517.500000" && $3 == "-12.84184245" &&
+              ($4 + 6.1323 <= 0.00005 && $4 + 6.1323 >= -0.00005) &&
+              ($5 - 133.9344 <= 0.00005 && $5 - 133.9344 >= -0.00005) && int($6) == 2213
+         found = 1
+       }
+       END { exit !(found && ok && NR == 2) }' <<<"$out" || fail "row: $out"
+  [ "$out" = "$("$built" --decimals 8 2019-02-03 2>&1)" ] ||
+    fail "installed and built sunpole-ephemeris answer differently"
+  local version
+  version=$("$prefix/bin/sunpole-ephemeris" --version) || fail "--version exited non-zero"
+  [[ $version =~ ^sunpole-ephemeris\ [0-9]+\.[0-9]+ ]] || fail "--version printed: $version"
 }
 
 # Runs the program with Enter at the four prompts of the first cycle and the
@@ -88,6 +117,8 @@ check_consumer() {
   grep -qxF 'P -0.224132 rad -12.84184245 deg' <<<"$out" || fail "consumer P line: $out"
   # B0 and L0 are known to four decimals (about -6.1323 and 133.9344
   # degrees), so they are compared within one unit of the fourth.
+  # The rotation: (360 - 133.9344) / 360 = 0.62796 into rotation 2213.
+  grep -qxF 'rotation 2213.6280' <<<"$out" || fail "consumer rotation line: $out"
   awk '$1 == "P" && $3 == "B0" {
          ok = ($2 == "-12.84184245") && ($4 + 6.1323 <= 0.0001 && $4 + 6.1323 >= -0.0001) &&
               ($6 - 133.9344 <= 0.0001 && $6 - 133.9344 >= -0.0001)
@@ -100,7 +131,7 @@ check_manpage() {
   local page=$1
   command -v groff >/dev/null 2>&1 || fail "groff is not installed (tools/install-deps.sh installs groff-base)"
   local err
-  err=$(groff -man -ww -z "$page" 2>&1)
+  err=$( (groff -man -ww -z "$page" && groff -man -Tutf8 -ww -z "$page") 2>&1)
   local rc=$?
   [ "$rc" -eq 0 ] || fail "groff exited $rc: $err"
   [ -z "$err" ] || fail "groff warns: $err"
@@ -233,6 +264,7 @@ shift || true
 case "$cmd" in
   install) check_install "$@" ;;
   program) check_program "$@" ;;
+  ephemeris) check_ephemeris "$@" ;;
   consumer) check_consumer "$@" ;;
   manpage) check_manpage "$@" ;;
   filter) check_filter "$@" ;;

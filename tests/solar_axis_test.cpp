@@ -5,6 +5,7 @@
 #include "tests/test_support.h"
 
 #include <cmath>
+#include <cstdint>
 #include <iomanip>
 #include <limits>
 #include <sstream>
@@ -187,5 +188,103 @@ TEST_P(ArcTan2Test, MatchesReference) {
 
 INSTANTIATE_TEST_SUITE_P(Exact, ArcTan2Test, testing::ValuesIn(ArcTan2Cases),
                          [](const auto& i) { return std::string(i.param.label); });
+
+// ---------------------------------------------------------------- per instant
+
+// SolarOrientationAt is the chain that PositionAngleAt uses: its P is
+// PositionAngleAt's, bit for bit, at instants from -4712 to 3000, far
+// outside too, and at fractions of a day.
+TEST(SolarOrientationAt, PIsPositionAngleAtBitForBit) {
+  uint64_t State = 14;
+  for (int K = 0; K < 2000; ++K) {
+    State = State * 6364136223846793005u + 1442695040888963407u;
+    const long double Day = static_cast<long double>(State >> 40) / 16777216.0L;  // [0, 1)
+    const long double JD = (K % 10 == 0 ? -1e8L + 2e8L * Day : 2816788.0L * Day) +
+                           static_cast<long double>(K) / 7.0L;
+    const AxisOrientation A = SolarOrientationAt(JD);
+    const long double P = PositionAngleAt(JD);
+    ASSERT_TRUE(static_cast<long double>(A.P) == P) << std::setprecision(21) << JD;
+    ASSERT_TRUE(A.L0 >= 0.0 && A.L0 < 6.283185307179586477) << JD;
+    ASSERT_TRUE(std::fabs(A.B0) <= 7.25 * 0.0174532925199432958) << JD;
+  }
+}
+
+// 2019-02-03 0 h: B0 and L0 of the model's worked values (about -6.1323
+// and 133.9344 degrees), P as the dialogue prints it (-12.84184245).
+TEST(SolarOrientationAt, DefaultInstant) {
+  const AxisOrientation A = SolarOrientationAt(2458517.5L);
+  const long double Degrees = 180.0L / 3.1415926535897932L;
+  EXPECT_TRUE(NearL(A.P * Degrees, -12.84184245L, 0.5e-8L));
+  EXPECT_TRUE(NearL(A.B0 * Degrees, -6.1323L, 0.5e-4L));
+  EXPECT_TRUE(NearL(A.L0 * Degrees, 133.9344L, 0.5e-4L));
+}
+
+// ---------------------------------------------------------------- rotation
+
+// The whole part of the rotation number goes up by one exactly where L0
+// passes from 0 back to 2pi, its fraction is (2pi - L0) / 2pi, and it grows
+// with time: sampled every 0.01 day over 90 days (three to four wraps)
+// around 1853, the present, 3000 and -4000.
+TEST(CarringtonRotation, CountsUpWhereL0Wraps) {
+  const long double TwoPi = 6.2831853071795864L;
+  for (const long double Start : {2398140.0L, 2458500.0L, 2816788.0L, 260000.0L}) {
+    SCOPED_TRACE(static_cast<double>(Start));
+    long double PreviousRotation = CarringtonRotation(Start);
+    double PreviousL0 = SolarOrientationAt(Start).L0;
+    int Wraps = 0;
+    for (int K = 1; K <= 9000; ++K) {
+      const long double JD = Start + static_cast<long double>(K) / 100.0L;
+      const long double Rotation = CarringtonRotation(JD);
+      const double L0 = SolarOrientationAt(JD).L0;
+      const bool Wrapped = L0 > PreviousL0;
+      const bool CountedUp = std::floor(Rotation) != std::floor(PreviousRotation);
+      ASSERT_EQ(Wrapped, CountedUp) << std::setprecision(17) << JD;
+      if (CountedUp) {
+        ASSERT_TRUE(std::floor(Rotation) == std::floor(PreviousRotation) + 1.0L);
+        ++Wraps;
+      }
+      ASSERT_TRUE(Rotation > PreviousRotation) << std::setprecision(17) << JD;
+      ASSERT_TRUE(NearL(Rotation - std::floor(Rotation), (TwoPi - static_cast<long double>(L0)) / TwoPi,
+                        1e-12L));
+      PreviousRotation = Rotation;
+      PreviousL0 = L0;
+    }
+    EXPECT_GE(Wraps, 3);
+  }
+}
+
+struct RotationCase {
+  const char* label;
+  long double JD;
+  long double want, tol;
+};
+
+// clang-format off
+constexpr RotationCase RotationCases[] = {
+  // Rotation 1 begins on 1853 November 9: the noon before lies in rotation 0,
+  // the noon after in rotation 1.
+  {"BeforeRotationOne",  2398167.0L,  0.985L, 0.015L},
+  {"AfterRotationOne",   2398168.0L,  1.015L, 0.015L},
+  // 2019-02-03 0 h: (360 - 133.9344) / 360 = 0.62796 into rotation 2213.
+  {"DefaultDate",        2458517.5L,  2213.62796L, 0.00001L},
+};
+// clang-format on
+
+class CarringtonRotationTest : public testing::TestWithParam<RotationCase> {};
+
+TEST_P(CarringtonRotationTest, NearTheCount) {
+  const RotationCase& c = GetParam();
+  EXPECT_TRUE(NearL(CarringtonRotation(c.JD), c.want, c.tol));
+}
+
+INSTANTIATE_TEST_SUITE_P(Worked, CarringtonRotationTest, testing::ValuesIn(RotationCases),
+                         LabelOf<RotationCase>);
+
+// The rotation of an orientation at hand is the same number, bit for bit.
+TEST(CarringtonRotation, OfAnOrientationAtHandIsTheSame) {
+  for (const long double JD : {2398167.4009319L, 2451545.0L, 2458517.5L, -1e6L, 3e8L}) {
+    EXPECT_TRUE(NearL(CarringtonRotationOf(JD, SolarOrientationAt(JD)), CarringtonRotation(JD), 0.0L));
+  }
+}
 
 }  // namespace

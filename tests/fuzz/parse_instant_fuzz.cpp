@@ -1,0 +1,198 @@
+// The instant, duration and Julian Date texts of sunpole-ephemeris.
+//
+// Checks, on the input as text:
+// - ParseInstant: an accepted text has fields in their ranges (the year
+//   within the accepted years, a day of its month, hours 0..23, minutes
+//   0..59, nanoseconds below 60 s); its canonical text reads back to the
+//   same fields, prints the same again, and gives the same Julian Date bit
+//   for bit; the nanosecond count reads back to the same fields.  A
+//   rejected text gives a problem of one line (no control byte), and the
+//   error line written for it is exactly one line;
+// - ParseDuration: an accepted text gives more than 0 and at most the
+//   largest step, and that count written back as seconds with 9 decimals
+//   reads back to it; a rejected one gives one line;
+// - ParseJulianDate: an accepted text gives a Julian Date of the accepted
+//   years whose instant, rounded to the millisecond, parses and lies within
+//   half a millisecond (and the rounding of the count) of it; a rejected
+//   one gives one line.
+// And on instants built from the input's bytes as fields (first byte 0xF1):
+// - the text of the fields is accepted exactly when the date exists by a
+//   calendar rule written out here, and then its Julian Date is
+//   JulianDateAt of the fields bit for bit.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "ephemeris_tool/instant.h"
+#include "ephemeris_tool/tool.h"
+#include "tests/fuzz/fuzz_support.h"
+
+namespace {
+
+std::string Decimal(Nanoseconds Value) {
+  std::string Digits;
+  do {
+    Digits.insert(Digits.begin(), static_cast<char>('0' + static_cast<int>(Value % 10)));
+    Value /= 10;
+  } while (Value != 0);
+  return Digits;
+}
+
+std::string FieldsOf(const Instant& I) {
+  char Text[96];
+  std::snprintf(Text, sizeof Text, "%d-%d-%d %d:%d %lld ns", I.Date.Year, I.Date.Month, I.Date.Day,
+                I.Hours, I.Minutes, static_cast<long long>(I.Nanoseconds));
+  return Text;
+}
+
+bool SameFields(const Instant& A, const Instant& B) {
+  return A.Date.Year == B.Date.Year && A.Date.Month == B.Date.Month && A.Date.Day == B.Date.Day &&
+         A.Hours == B.Hours && A.Minutes == B.Minutes && A.Nanoseconds == B.Nanoseconds;
+}
+
+// The calendar written out: Julian month lengths up to 1582, Gregorian from
+// 1583, October 1582 without its days 5 to 14.
+bool DateExists(int64_t Year, int64_t Month, int64_t Day) {
+  if (Year < EarliestYear || Year > LatestYear || Month < 1 || Month > 12 || Day < 1) return false;
+  static const int Days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool Leap = Year < 1583 ? Year % 4 == 0 : (Year % 4 == 0 && Year % 100 != 0) || Year % 400 == 0;
+  const int64_t Length = Month == 2 && Leap ? 29 : Days[Month - 1];
+  if (Day > Length) return false;
+  return !(Year == 1582 && Month == 10 && Day >= 5 && Day <= 14);
+}
+
+// One line: no byte below 32 and no DEL.
+bool IsOneLine(const std::string& Text) {
+  for (const char C : Text) {
+    const unsigned char U = static_cast<unsigned char>(C);
+    if (U < 32 || U == 127) return false;
+  }
+  return true;
+}
+
+std::ptrdiff_t AppendTo(void* Context, const char* Data, std::size_t Size, int&) {
+  static_cast<std::string*>(Context)->append(Data, Size);
+  return static_cast<std::ptrdiff_t>(Size);
+}
+
+void CheckErrorLine(const std::string& Text, const std::string& Problem) {
+  FUZZ_CHECK(!Problem.empty() && IsOneLine(Problem), Shown(Text) + " gave " + Shown(Problem));
+  std::string Line;
+  ReportError(ByteSink{AppendTo, &Line}, Text, Problem);
+  FUZZ_CHECK(Line.find('\n') == Line.size() - 1 && Line.find('\r') == std::string::npos,
+             Shown(Line));
+}
+
+void CheckInstant(const std::string& Text) {
+  Instant I{};
+  std::string Problem;
+  if (!ParseInstant(Text, I, Problem)) {
+    CheckErrorLine(Text, Problem);
+    return;
+  }
+  FUZZ_CHECK(DateExists(I.Date.Year, I.Date.Month, I.Date.Day) && I.Hours >= 0 && I.Hours <= 23 &&
+                 I.Minutes >= 0 && I.Minutes <= 59 && I.Nanoseconds >= 0 &&
+                 I.Nanoseconds < 60 * NanosecondsPerSecond,
+             Shown(Text) + " gave " + FieldsOf(I));
+  std::string Canonical;
+  AppendInstant(Canonical, I);
+  Instant Back{};
+  FUZZ_CHECK(ParseInstant(Canonical, Back, Problem), Shown(Canonical) + ": " + Problem);
+  FUZZ_CHECK(SameFields(I, Back), Shown(Text) + " and " + Shown(Canonical));
+  std::string Again;
+  AppendInstant(Again, Back);
+  FUZZ_CHECK(Again == Canonical, Shown(Again) + " after " + Shown(Canonical));
+  const long double JD = JulianDateOfInstant(I), JDBack = JulianDateOfInstant(Back);
+  FUZZ_CHECK(std::memcmp(&JD, &JDBack, 10) == 0, Shown(Canonical) + ": another Julian Date");
+  FUZZ_CHECK(SameFields(InstantOfNanoseconds(NanosecondsOf(I)), I), FieldsOf(I));
+}
+
+void CheckDuration(const std::string& Text) {
+  Nanoseconds Step = 0;
+  std::string Problem;
+  if (!ParseDuration(Text, Step, Problem)) {
+    CheckErrorLine(Text, Problem);
+    return;
+  }
+  FUZZ_CHECK(Step > 0 && Step <= MaxStepNanoseconds, Shown(Text));
+  std::string Fraction = Decimal(Step % NanosecondsPerSecond);
+  Fraction.insert(0, 9 - Fraction.size(), '0');
+  const std::string Seconds = Decimal(Step / NanosecondsPerSecond) + "." + Fraction + "s";
+  Nanoseconds Back = 0;
+  FUZZ_CHECK(ParseDuration(Seconds, Back, Problem) && Back == Step,
+             Shown(Text) + " as " + Shown(Seconds) + ": " + Problem);
+}
+
+void CheckJulianDate(const std::string& Text) {
+  JulianDate JD = 0.0L;
+  std::string Problem;
+  if (!ParseJulianDate(Text, JD, Problem)) {
+    CheckErrorLine(Text, Problem);
+    return;
+  }
+  const Instant I = InstantOfJulianDate(JD);
+  std::string Canonical;
+  AppendInstant(Canonical, I);
+  Instant Back{};
+  FUZZ_CHECK(ParseInstant(Canonical, Back, Problem), Shown(Text) + " as " + Shown(Canonical));
+  FUZZ_CHECK(I.Nanoseconds % 1000000 == 0, Shown(Canonical));
+  // Half a millisecond, and the rounding of (JD + 0.5) * 86400000 at up to
+  // 3.7e8 days (2^-8 ms) and of the JD taken back (2^-35 day).
+  const long double Apart = (JulianDateOfInstant(Back) - JD) * 86400000.0L;
+  FUZZ_CHECK(Apart <= 0.5L + 0.01L && Apart >= -0.5L - 0.01L,
+             Shown(Text) + " as " + Shown(Canonical));
+}
+
+// Fields from bytes, written as text with two-digit fields.
+void CheckBuiltInstant(const uint8_t* Data, std::size_t Size) {
+  if (Size < 12) return;
+  const auto Take = [&Data](int Bytes) {
+    uint64_t V = 0;
+    for (int K = 0; K < Bytes; ++K) V = V << 8 | *Data++;
+    return V;
+  };
+  // Years around the switch, the present, year 0 and the ends of the range.
+  const uint64_t Kind = Take(1) % 4;
+  const int64_t Raw = static_cast<int64_t>(Take(3) % 2000004) - 1000002;
+  const int64_t Year = Kind == 0 ? 1582 + Raw % 3 : Kind == 1 ? Raw % 3000 : Raw;
+  const int64_t Month = static_cast<int64_t>(Take(1) % 14);
+  const int64_t Day = static_cast<int64_t>(Take(1) % 33);
+  const int64_t Hours = static_cast<int64_t>(Take(1) % 26);
+  const int64_t Minutes = static_cast<int64_t>(Take(1) % 62);
+  const int64_t Seconds = static_cast<int64_t>(Take(1) % 62);
+  const int64_t Nanos = static_cast<int64_t>(Take(3) % 1000000000);
+  char Text[80];
+  std::snprintf(Text, sizeof Text, "%s%04lld-%02lld-%02lldT%02lld:%02lld:%02lld.%09lld",
+                Year < 0 ? "-" : "", static_cast<long long>(Year < 0 ? -Year : Year),
+                static_cast<long long>(Month), static_cast<long long>(Day),
+                static_cast<long long>(Hours), static_cast<long long>(Minutes),
+                static_cast<long long>(Seconds), static_cast<long long>(Nanos));
+  const bool Valid = DateExists(Year, Month, Day) && Hours < 24 && Minutes < 60 && Seconds < 60;
+  Instant I{};
+  std::string Problem;
+  const bool Accepted = ParseInstant(Text, I, Problem);
+  FUZZ_CHECK(Accepted == Valid, Shown(Text) + (Accepted ? " accepted" : " rejected: " + Problem));
+  if (!Accepted) return;
+  const long double Want = JulianDateAt(
+      CalendarDate{static_cast<int32_t>(Day), static_cast<int32_t>(Month), static_cast<int32_t>(Year)},
+      static_cast<int32_t>(Hours), static_cast<int32_t>(Minutes),
+      static_cast<long double>(Seconds * NanosecondsPerSecond + Nanos) / 1000000000.0L);
+  const long double Got = JulianDateOfInstant(I);
+  FUZZ_CHECK(std::memcmp(&Got, &Want, 10) == 0, Shown(Text) + ": another Julian Date");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, std::size_t Size) {
+  if (Size > 0 && Data[0] == 0xF1) {
+    CheckBuiltInstant(Data + 1, Size - 1);
+    return 0;
+  }
+  const std::string Text(reinterpret_cast<const char*>(Data), Size);
+  CheckInstant(Text);
+  CheckDuration(Text);
+  CheckJulianDate(Text);
+  return 0;
+}
