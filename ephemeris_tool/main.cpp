@@ -115,7 +115,11 @@ int main(int argc, char** argv) {
   } catch (const CLI::CallForHelp&) {
     return WriteOut(App.help(), Error);
   } catch (const CLI::ParseError& E) {
-    ReportError(Error, "usage", OneLine(E.what()));
+    // CLI11 names the option first ("--from: 1 required INSTANT missing").
+    const std::string Text = OneLine(E.what());
+    const std::size_t Colon = Text.find(": ");
+    if (Colon == std::string::npos || Colon == 0) ReportError(Error, "usage", Text);
+    else ReportError(Error, Text.substr(0, Colon), Text.substr(Colon + 2));
     return 2;
   }
   // What CLI11 leaves: unknown options, and "--" with the instants after it

@@ -184,7 +184,7 @@ RunResult Finish(Started S, std::string_view Input) {
     if (S.In >= 0) Fds[N++] = {S.In, POLLOUT, 0};
     if (S.Out >= 0) Fds[N++] = {S.Out, POLLIN, 0};
     if (S.Err >= 0) Fds[N++] = {S.Err, POLLIN, 0};
-    if (poll(Fds, N, 60000) <= 0) {
+    if (poll(Fds, N, 120000) <= 0) {
       ADD_FAILURE() << "the program hangs or poll failed";
       kill(S.Pid, SIGKILL);
       break;
@@ -606,14 +606,19 @@ TEST_P(ErrorTest, ExitsWithTwoAndOneLineAndNoRow) {
 INSTANTIATE_TEST_SUITE_P(Usage, ErrorTest, testing::ValuesIn(ErrorCases),
                          [](const auto& i) { return std::string(i.param.label); });
 
-// CLI11's own complaints follow the same rule: one line with the name.
-TEST(OptionErrors, MissingValueGivesOneLine) {
-  for (const char* Option : {"--from", "--decimals", "--format"}) {
+// CLI11's own complaints follow the same rule: one line with the name and
+// the option (its wording is CLI11's).
+TEST(OptionErrors, MissingOrRepeatedValueGivesOneLine) {
+  const std::vector<std::string> Cases[] = {
+      {"2019-02-03", "--from"}, {"2019-02-03", "--decimals"}, {"2019-02-03", "--format"},
+      {"--from", "2019-02-03", "--from", "2019-02-04"}};
+  for (const std::vector<std::string>& Args : Cases) {
+    const std::string Option = Args[0] == "--from" ? Args[0] : Args[1];
     SCOPED_TRACE(Option);
-    const RunResult R = Execute({"2019-02-03", Option});
+    const RunResult R = Execute(Args);
     EXPECT_EQ(R.Out, "");
     EXPECT_EQ(R.ExitCode, 2);
-    EXPECT_EQ(R.Err.rfind("sunpole-ephemeris: ", 0), 0u) << R.Err;
+    EXPECT_EQ(R.Err.rfind("sunpole-ephemeris: " + Option + ": ", 0), 0u) << R.Err;
     EXPECT_EQ(std::count(R.Err.begin(), R.Err.end(), '\n'), 1) << R.Err;
     EXPECT_EQ(R.Err.back(), '\n');
   }
@@ -822,6 +827,62 @@ TEST(Dialogue, SameAngleAsTheDialogueTable) {
   }
   EXPECT_EQ(Differ, 0) << "of " << Rows.size() << " rows";
   EXPECT_GE(Rows.size(), 1000u);
+}
+
+// ---------------------------------------------------------------- builds
+
+bool AnotherBuildUnderTest() { return TheProgram().Command != ThisBuild().Command; }
+
+// Another build under test (sunpole-ephemeris.exe under Wine) against this
+// one: the same arguments and input give the same bytes and exit code.
+void ExpectSameAsThisBuild(const std::vector<std::string>& Args, const std::string& Input = {}) {
+  if (!AnotherBuildUnderTest()) GTEST_SKIP() << "no other build of the command under test";
+  const RunResult There = Execute(Args, Input);
+  const RunResult Here = Execute(Args, Input, Output::Captured, ThisBuild());
+  EXPECT_EQ(There.ExitCode, Here.ExitCode);
+  EXPECT_EQ(There.Err, Here.Err);
+  EXPECT_EQ(There.Out.size(), Here.Out.size());
+  EXPECT_TRUE(There.Out == Here.Out) << "the output differs from this build's";
+}
+
+// Instants from a fixed-seed generator: any year of the accepted range, of
+// -4712 to 3000 and of the present era, any time of day to the nanosecond.
+std::string RandomInstants(int Count) {
+  uint64_t State = 20261218;
+  const auto Next = [&State](uint64_t Range) {
+    State = State * 6364136223846793005u + 1442695040888963407u;
+    return static_cast<int64_t>((State >> 33) % Range);
+  };
+  std::string Lines;
+  for (int K = 0; K < Count; ++K) {
+    int64_t Year = 0;
+    switch (Next(3)) {
+      case 0: Year = 1800 + Next(400); break;
+      case 1: Year = -4712 + Next(7713); break;
+      default: Year = -1000000 + Next(2000001); break;
+    }
+    char Text[80];
+    std::snprintf(Text, sizeof Text, "%s%04lld-%02lld-%02lldT%02lld:%02lld:%02lld.%09lld\n",
+                  Year < 0 ? "-" : "", static_cast<long long>(Year < 0 ? -Year : Year),
+                  static_cast<long long>(1 + Next(12)), static_cast<long long>(1 + Next(28)),
+                  static_cast<long long>(Next(24)), static_cast<long long>(Next(60)),
+                  static_cast<long long>(Next(60)), static_cast<long long>(Next(1000000000)));
+    Lines += Text;
+  }
+  return Lines;
+}
+
+TEST(AnotherBuild, SameRowsForRandomInstants) {
+  ExpectSameAsThisBuild({"--decimals", "12", "-"}, RandomInstants(3000));
+}
+
+TEST(AnotherBuild, SameRowsAsJsonForJulianDates) {
+  ExpectSameAsThisBuild({"--jd", "--format", "json", "-"},
+                        "0\n-0.5\n2451545.000000015\n2458517.5\n-363528942.5\n366963924.5\n");
+}
+
+TEST(AnotherBuild, SameRange) {
+  ExpectSameAsThisBuild({"--from", "1900-01-01", "--to", "2100-01-01", "--step", "0.7d", "--format", "csv"});
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 # end-to-end transcript tests against it under Wine.  The same tests, built
 # here for Linux, type their input into `wine64 sunpole.exe`, and also into
 # the Linux program, whose output and exit code sunpole.exe must match byte
-# for byte.  Wine runs in a fresh prefix in a temporary folder, with one
+# for byte.  Likewise sunpole-ephemeris.exe against the end-to-end tests of
+# the command and the Linux command.  Wine runs in a fresh prefix in a temporary folder, with one
 # server kept for the whole run and removed at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,7 +18,8 @@ logged windows cmake --preset windows
 logged windows-build cmake --build --preset windows -j "$(nproc)"
 # The transcript tests themselves, built for Linux with the Linux program.
 logged default cmake --preset default
-logged default-build cmake --build --preset default -j "$(nproc)" --target transcript_tests sunpole
+logged default-build cmake --build --preset default -j "$(nproc)" --target transcript_tests sunpole \
+  ephemeris_tool_tests sunpole-ephemeris
 
 scratch=$(mktemp -d)
 export WINEPREFIX="$scratch/wine" WINEDEBUG=-all
@@ -41,6 +43,10 @@ timeout 120 "$wine" build-windows/sunpole.exe </dev/null >/dev/null 2>&1 || true
 echo "== transcript tests of sunpole.exe under wine"
 SUNPOLE_PROGRAM="$PWD/build-windows/sunpole.exe" SUNPOLE_LAUNCHER="$wine" \
   ./build/transcript_tests --gtest_brief=1
+
+echo "== end-to-end tests of sunpole-ephemeris.exe under wine"
+SUNPOLE_EPHEMERIS_PROGRAM="$PWD/build-windows/sunpole-ephemeris.exe" SUNPOLE_LAUNCHER="$wine" \
+  ./build/ephemeris_tool_tests --gtest_brief=1
 
 echo "== windows zip"
 # The zip for Windows users: exactly the two programs and README.txt with CR
