@@ -10,6 +10,13 @@
 #                                    a program built against the installed package
 #   manpage  MAN_FILE                the page renders without a warning
 #   filter   DEGREE_FILTER           byte 248 becomes UTF-8, bytes pass at once
+#   package  BUILD_DIR WORK_DIR CPACK VERSION SOURCE_DIR
+#                                    cpack builds the Debian packages, which
+#                                    unpack with dpkg-deb -x into WORK_DIR/root
+#   packaged ROOT BUILD_SUNPOLE VERSION
+#                                    the programs run from the unpacked package
+#   version  VERSION SOURCE_DIR SUNPOLE_EPHEMERIS
+#                                    every place that states the version agrees
 #
 # Every failure prints one line saying what was wrong and exits 1.
 set -uo pipefail
@@ -70,7 +77,7 @@ check_program() {
   local prefix=$1 built=$2
   local work
   work=$(mktemp -d) || fail "mktemp"
-  trap 'rm -rf "$work"' RETURN
+  trap 'rm -rf "$work"; trap - RETURN' RETURN
   printf '\n\n\n\nn\n' >"$work/in"
   "$prefix/bin/sunpole" <"$work/in" >"$work/out" 2>"$work/err"
   local rc=$?
@@ -150,6 +157,108 @@ check_filter() {
   [ "$rc" -eq 0 ] || fail "the filter exited $rc at the end of input"
 }
 
+# A file compressed as Debian wants it: gzip -9n, that is no file name and
+# no time stamp in the header (bytes 4 to 7 zero), maximum compression (byte
+# 8 is 2).
+check_debian_gzip() {
+  local file=$1
+  gzip -t "$file" 2>/dev/null || fail "${file##*/root/} is not a valid gzip file"
+  local head
+  head=$(head -c 10 "$file" | od -An -tx1 | tr -s ' \n' ' ')
+  [ "$head" = " 1f 8b 08 00 00 00 00 00 02 03 " ] ||
+    fail "${file##*/root/} is not compressed with gzip -9n (header:$head)"
+}
+
+check_package() {
+  local build=$1 work=$2 cpack=$3 version=$4 src=$5
+  rm -rf "$work"
+  mkdir -p "$work" || fail "mkdir $work"
+  "$cpack" --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 ||
+    fail "cpack failed: $(tail -n 5 "$work/cpack.log")"
+  local deb=$work/out/sunpole_${version}_amd64.deb dev=$work/out/sunpole-dev_${version}_amd64.deb
+  [ -f "$deb" ] || fail "no ${deb##*/}: $(ls "$work/out")"
+  [ -f "$dev" ] || fail "no ${dev##*/}: $(ls "$work/out")"
+  local f field
+  for f in "$deb" "$dev"; do
+    field=$(dpkg-deb -f "$f" Version)
+    [ "$field" = "$version" ] || fail "${f##*/} has the version '$field', want $version"
+    dpkg-deb -x "$f" "$work/root" || fail "dpkg-deb -x ${f##*/} failed"
+  done
+  [ "$(dpkg-deb -f "$deb" Package)" = sunpole ] || fail "the programs' package is not named sunpole"
+  [ "$(dpkg-deb -f "$dev" Package)" = sunpole-dev ] || fail "the library's package is not named sunpole-dev"
+  dpkg-deb -f "$deb" Depends | grep -q 'libc6' || fail "sunpole does not depend on the C library"
+
+  local root=$work/root/usr
+  for f in bin/sunpole bin/sunpole-ephemeris share/man/man1/sunpole.1.gz \
+    share/man/man1/sunpole-ephemeris.1.gz share/doc/sunpole/README.md \
+    share/doc/sunpole/docs/accuracy.png share/doc/sunpole/copyright \
+    share/doc/sunpole/changelog.gz share/doc/sunpole-dev/copyright \
+    share/doc/sunpole-dev/changelog.gz include/ephemeris/solar_axis.h \
+    lib/libsunpole-ephemeris.a lib/cmake/sunpole/sunpoleConfig.cmake; do
+    [ -e "$root/$f" ] || fail "$f is missing in the packages"
+  done
+  # Nothing uncompressed where Debian wants it compressed.
+  local stray
+  stray=$(find "$root/share/man" "$root/share/doc" -type f \( -path '*/man/man*' -o -name changelog \) \
+    ! -name '*.gz')
+  [ -z "$stray" ] || fail "uncompressed in the package: ${stray//$root\//}"
+  for f in "$root"/share/man/man1/*.gz "$root"/share/doc/*/changelog.gz; do
+    check_debian_gzip "$f"
+  done
+  local page
+  for page in sunpole sunpole-ephemeris; do
+    gzip -dc "$root/share/man/man1/$page.1.gz" | cmp -s - "$src/doc/$page.1" ||
+      fail "the packaged manual page $page.1 differs from doc/$page.1"
+  done
+  cmp -s "$src/README.md" "$root/share/doc/sunpole/README.md" ||
+    fail "the packaged README differs from README.md"
+  # The library's package holds no program, the programs' package no header.
+  dpkg-deb -c "$deb" >"$work/programs.list" && dpkg-deb -c "$dev" >"$work/dev.list" ||
+    fail "dpkg-deb -c failed"
+  ! grep -q '/include/' "$work/programs.list" || fail "sunpole holds headers"
+  ! grep -q '/bin/' "$work/dev.list" || fail "sunpole-dev holds programs"
+  return 0
+}
+
+# The programs as unpacked from the package: the dialogue's default session,
+# byte for byte that of the built program, and the ephemeris command's
+# version and one row.
+check_packaged() {
+  local root=$1 built=$2 version=$3
+  check_program "$root/usr" "$built"
+  check_ephemeris_version "$root/usr/bin/sunpole-ephemeris" "$version"
+  local out
+  out=$("$root/usr/bin/sunpole-ephemeris" --decimals 8 2019-02-03T00:00) ||
+    fail "packaged sunpole-ephemeris exited non-zero"
+  # The dialogue's row of that instant: -12.84184245.
+  awk -F '\t' 'NR == 1 { for (i = 1; i <= NF; i++) col[$i] = i }
+               NR == 2 { ok = ($col["instant"] == "2019-02-03T00:00:00Z" && $col["P"] == "-12.84184245") }
+               END { exit !(NR == 2 && ok) }' <<<"$out" ||
+    fail "packaged sunpole-ephemeris row: $out"
+}
+
+check_ephemeris_version() {
+  local program=$1 version=$2
+  local out
+  out=$("$program" --version) || fail "${program##*/} --version exited non-zero"
+  [ "$out" = "sunpole-ephemeris $version" ] ||
+    fail "${program##*/} --version says '$out', want 'sunpole-ephemeris $version'"
+}
+
+# The project's version (CMake) against the change logs, the manual page and
+# the ephemeris command.
+check_version() {
+  local version=$1 src=$2 ephemeris=$3
+  local got
+  got=$(grep -m1 '^## ' "$src/CHANGELOG.md")
+  [[ "$got" == "## $version "* ]] || fail "CHANGELOG.md starts with '$got', want version $version"
+  got=$(head -n 1 "$src/packaging/debian/changelog")
+  [[ "$got" == "sunpole ($version) "* ]] || fail "the Debian change log starts with '$got'"
+  got=$(grep -m1 '^\.TH' "$src/doc/sunpole.1")
+  [[ "$got" == *"\"sunpole $version\""* ]] || fail "doc/sunpole.1 has '$got', want sunpole $version"
+  check_ephemeris_version "$ephemeris" "$version"
+}
+
 cmd=${1:-}
 shift || true
 case "$cmd" in
@@ -159,6 +268,9 @@ case "$cmd" in
   consumer) check_consumer "$@" ;;
   manpage) check_manpage "$@" ;;
   filter) check_filter "$@" ;;
+  package) check_package "$@" ;;
+  packaged) check_packaged "$@" ;;
+  version) check_version "$@" ;;
   *) fail "unknown check '$cmd'" ;;
 esac
 echo "ok: $cmd"

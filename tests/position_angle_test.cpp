@@ -66,4 +66,64 @@ TEST(PositionAngleAtTest, IsTheDoubleOfTheOrientationWidened) {
   EXPECT_EQ(P, static_cast<long double>(static_cast<double>(P)));
 }
 
+// The largest |P| over one year, in table degrees, from an angle every six
+// hours of that year (the yearly swing of P is smooth, and six hours move it
+// by less than 0.01 degrees near its extremes).
+long double LargestAngleOfYear(int32_t Year) {
+  const JulianDate Start = JulianDateOf(CalendarDate{1, 1, Year}, 1.0L);
+  long double Largest = 0.0L;
+  for (int32_t K = 0; K < 4 * 366; ++K) {
+    const long double P = std::fabs(TableDegrees(PositionAngleAt(Start + 0.25L * K)));
+    if (P > Largest) Largest = P;
+  }
+  return Largest;
+}
+
+struct EraCase {
+  const char* label;
+  int32_t year;
+  long double low, high;  // the largest |P| of the year lies in [low, high], degrees
+};
+
+// The range of P by era, as the README and the manual page state it: about
+// 26.5 degrees from 1900 to 2100, 27 in 1582, 29 in year 0, 31 at the start
+// of the Julian Day count; thousands of years out the model's series leave
+// their range and the swing of P shrinks and grows again.
+constexpr EraCase EraCases[] = {
+    {"Year1900", 1900, 26.40L, 26.50L},
+    {"Year2000", 2000, 26.25L, 26.35L},
+    {"Year2100", 2100, 26.05L, 26.20L},
+    {"Year1582", 1582, 26.90L, 27.00L},
+    {"Year0", 0, 29.05L, 29.15L},
+    {"YearMinus4712", -4712, 31.10L, 31.20L},
+    {"Year10000", 10000, 15.0L, 16.0L},
+    {"Year100000", 100000, 48.0L, 48.5L},
+};
+
+class PositionAngleRangeTest : public testing::TestWithParam<EraCase> {};
+
+TEST_P(PositionAngleRangeTest, LargestAngleOfTheYear) {
+  const EraCase& c = GetParam();
+  const long double Largest = LargestAngleOfYear(c.year);
+  EXPECT_GE(Largest, c.low) << "largest |P| " << static_cast<double>(Largest);
+  EXPECT_LE(Largest, c.high) << "largest |P| " << static_cast<double>(Largest);
+}
+
+INSTANTIATE_TEST_SUITE_P(Eras, PositionAngleRangeTest, testing::ValuesIn(EraCases),
+                         [](const auto& i) { return std::string(i.param.label); });
+
+// P is the sum of two one-argument arctangents, one below 90 degrees and one
+// at most the 7.25-degree inclination of the solar equator, so however far
+// out the year it stays below 97.25 degrees; far out it comes close.
+TEST(PositionAngleRangeTest, StaysBelowNinetySevenAndAQuarterDegreesInAnyYear) {
+  constexpr int32_t Years[] = {2000000, 10000000, 1000000000, INT32_MAX, -10000000, INT32_MIN};
+  long double Largest = 0.0L;
+  for (const int32_t Year : Years) {
+    const long double L = LargestAngleOfYear(Year);
+    EXPECT_LT(L, 97.25L) << "year " << Year;
+    if (L > Largest) Largest = L;
+  }
+  EXPECT_GT(Largest, 95.0L);
+}
+
 }  // namespace

@@ -1,31 +1,56 @@
 #!/usr/bin/env bash
-# Installs the build and test tools that are missing on this machine (Debian).
-# With --windows also the mingw-w64 cross compiler and Wine, for sunpole.exe.
+# Installs what is missing on this machine (Debian), with apt-get:
+#
+#   install-deps.sh            the build and test tools: the compiler, CMake,
+#                              make, CLI11, GoogleTest, Google Benchmark,
+#                              groff, rsvg-convert, clang with libFuzzer, and
+#                              dpkg-dev and
+#                              file for the Debian packages
+#   install-deps.sh --run      only what building and running the programs
+#                              needs: the compiler, CMake, make and CLI11
+#   install-deps.sh --windows  the build and test tools, and the mingw-w64
+#                              cross compiler and Wine, for the .exe files
 set -euo pipefail
+mode=${1:-}
 need=()
-if [ "${1:-}" = "--windows" ]; then
-  command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 || need+=(g++-mingw-w64-x86-64-posix)
-  [ -x /usr/lib/wine/wine64 ] || need+=(wine64)
-fi
 command -v cmake >/dev/null 2>&1 || need+=(cmake)
 command -v g++ >/dev/null 2>&1 || need+=(g++)
 command -v make >/dev/null 2>&1 || need+=(make)
-[ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
-[ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
-# CLI11 reads the options of sunpole-ephemeris (header-only).
+# sunpole-ephemeris parses its options with CLI11 (header only).
 [ -f /usr/include/CLI/CLI.hpp ] || need+=(libcli11-dev)
-# groff checks the manual page in the tests.
-command -v groff >/dev/null 2>&1 || need+=(groff-base)
-# rsvg-convert renders the printable disc in the tests.
-command -v rsvg-convert >/dev/null 2>&1 || need+=(librsvg2-bin)
-# The fuzz harnesses: clang with libFuzzer and its sanitizer runtimes.
-command -v clang++ >/dev/null 2>&1 || need+=(clang)
-compgen -G '/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a' >/dev/null ||
-  need+=(libclang-rt-dev)
+if [ "$mode" != "--run" ]; then
+  if [ "$mode" = "--windows" ]; then
+    command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 || need+=(g++-mingw-w64-x86-64-posix)
+    [ -x /usr/lib/wine/wine64 ] || need+=(wine64)
+  fi
+  [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
+  [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
+  # groff checks the manual page in the tests.
+  command -v groff >/dev/null 2>&1 || need+=(groff-base)
+  # rsvg-convert renders the printable disc in the tests.
+  command -v rsvg-convert >/dev/null 2>&1 || need+=(librsvg2-bin)
+  # The fuzz harnesses: clang with libFuzzer and its sanitizer runtimes.
+  command -v clang++ >/dev/null 2>&1 || need+=(clang)
+  compgen -G '/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a' >/dev/null ||
+    need+=(libclang-rt-dev)
+  # cpack finds the programs' library dependencies with dpkg-shlibdeps, and
+  # the programs among the packaged files with file.
+  command -v dpkg-shlibdeps >/dev/null 2>&1 || need+=(dpkg-dev)
+  command -v file >/dev/null 2>&1 || need+=(file)
+fi
 if [ ${#need[@]} -gt 0 ]; then
   echo "installing: ${need[*]}"
   SUDO=""
   [ "$(id -u)" -eq 0 ] || SUDO=sudo
-  $SUDO apt-get update
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${need[@]}"
+  # apt's own output goes to a log, shown when it fails; its summary line
+  # ("N newly installed, ...") is kept.
+  log=$(mktemp)
+  trap 'rm -f "$log"' EXIT
+  if ! { $SUDO apt-get update &&
+         DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${need[@]}"
+       } >"$log" 2>&1; then
+    cat "$log" >&2
+    exit 1
+  fi
+  grep -E 'newly installed' "$log" || true
 fi

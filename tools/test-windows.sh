@@ -8,16 +8,17 @@
 # server kept for the whole run and removed at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source tools/logged.sh
 bash tools/install-deps.sh --windows
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
 
-echo "== windows build"
-cmake --preset windows
-cmake --build --preset windows -j "$(nproc)"
+echo "== windows build (output in build-logs/windows.log)"
+logged windows cmake --preset windows
+logged windows-build cmake --build --preset windows -j "$(nproc)"
 # The transcript tests themselves, built for Linux with the Linux program.
-cmake --preset default
-cmake --build --preset default -j "$(nproc)" --target transcript_tests sunpole \
+logged default cmake --preset default
+logged default-build cmake --build --preset default -j "$(nproc)" --target transcript_tests sunpole \
   ephemeris_tool_tests sunpole-ephemeris
 
 scratch=$(mktemp -d)
@@ -46,3 +47,29 @@ SUNPOLE_PROGRAM="$PWD/build-windows/sunpole.exe" SUNPOLE_LAUNCHER="$wine" \
 echo "== end-to-end tests of sunpole-ephemeris.exe under wine"
 SUNPOLE_EPHEMERIS_PROGRAM="$PWD/build-windows/sunpole-ephemeris.exe" SUNPOLE_LAUNCHER="$wine" \
   ./build/ephemeris_tool_tests --gtest_brief=1
+
+echo "== windows zip"
+# The zip for Windows users: exactly the two programs and README.txt with CR
+# LF line ends; the programs unpacked from it answer as the Linux ones.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-windows/CMakeCache.txt)
+logged windows-zip cpack --config build-windows/CPackConfig.cmake -B "$scratch/zip"
+zip="$scratch/zip/sunpole-$version-win64.zip"
+mkdir "$scratch/unzipped"
+(cd "$scratch/unzipped" && cmake -E tar xf "$zip")
+listed=$(cd "$scratch/unzipped" && find . -type f | sort | tr '\n' ' ')
+[ "$listed" = "./README.txt ./sunpole-ephemeris.exe ./sunpole.exe " ] ||
+  { echo "FAIL: the zip holds: $listed"; exit 1; }
+readme="$scratch/unzipped/README.txt"
+if grep -q $'[^\r]$\|^$' "$readme" || [ -n "$(tail -c 2 "$readme" | tr -d '\r\n')" ]; then
+  echo "FAIL: README.txt has a line without CR LF"; exit 1
+fi
+grep -qF "sunpole $version for 64-bit Windows" "$readme" || { echo "FAIL: README.txt title"; exit 1; }
+printf '\n\n\n\nn\n' >"$scratch/default-session"
+"$wine" "$scratch/unzipped/sunpole.exe" <"$scratch/default-session" >"$scratch/zip-out" 2>&1
+./build/sunpole <"$scratch/default-session" >"$scratch/linux-out" 2>&1
+cmp -s "$scratch/zip-out" "$scratch/linux-out" ||
+  { echo "FAIL: sunpole.exe from the zip answers the default session differently"; exit 1; }
+got=$("$wine" "$scratch/unzipped/sunpole-ephemeris.exe" --version)
+[ "$got" = "sunpole-ephemeris $version" ] ||
+  { echo "FAIL: sunpole-ephemeris.exe --version says '$got'"; exit 1; }
+echo "ok: sunpole-$version-win64.zip"

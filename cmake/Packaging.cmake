@@ -1,0 +1,80 @@
+# Debian packages, built with `cpack` in a build folder (the release build,
+# or any other):
+#
+#   sunpole_<version>_amd64.deb      the programs, their manual pages and the
+#                                    documentation
+#   sunpole-dev_<version>_amd64.deb  the ephemeris library, its headers and
+#                                    its CMake package
+#
+# Both are native packages (no Debian revision), so the version is the
+# project's own.  The manual pages and the change logs are compressed in the
+# package staging folder (cmake/CompressForDebian.cmake); `cmake --install`
+# keeps them as they are.
+#
+# For Windows (the windows preset) a zip instead, sunpole-<version>-win64.zip:
+# both .exe files and README.txt with CR LF line ends, at its top level.
+if(SUNPOLE_FUZZ)
+  return()
+endif()
+if(WIN32)
+  configure_file(packaging/windows/README.txt ${PROJECT_BINARY_DIR}/README.txt @ONLY
+    NEWLINE_STYLE CRLF)
+  install(TARGETS ${PROJECT_NAME} sunpole-ephemeris RUNTIME DESTINATION . COMPONENT windows)
+  install(FILES ${PROJECT_BINARY_DIR}/README.txt DESTINATION . COMPONENT windows)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_NAME sunpole)
+  set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+  set(CPACK_PACKAGE_FILE_NAME sunpole-${PROJECT_VERSION}-win64)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+  set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+  set(CPACK_STRIP_FILES ON)
+  # Only the files of the component windows, under the zip's own name.
+  set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
+  set(CPACK_COMPONENTS_ALL windows)
+  set(CPACK_ARCHIVE_WINDOWS_FILE_NAME ${CPACK_PACKAGE_FILE_NAME})
+  include(CPack)
+  return()
+endif()
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME sunpole)
+set(CPACK_PACKAGE_VENDOR "sunpole maintainers")
+set(CPACK_PACKAGE_CONTACT "sunpole maintainers <maintainers@users.noreply.c-seed-b7e5677d.example>")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL programs dev)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION science)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The programs' dependencies (the C library) come from dpkg-shlibdeps.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+
+set(CPACK_DEBIAN_PROGRAMS_PACKAGE_NAME sunpole)
+set(CPACK_DEBIAN_PROGRAMS_PACKAGE_SECTION science)
+set(CPACK_COMPONENT_PROGRAMS_DESCRIPTION
+  "position angle P of the Sun's north pole, B0, L0 and the Carrington rotation
+sunpole asks for a date and a UT time of day and prints the position angle P
+of the Sun's north pole for that time and the following hours, in degrees
+with eight decimals, as a console dialogue.
+
+sunpole-ephemeris prints P, the heliographic latitude B0 and longitude L0 of
+the disc centre and the Carrington rotation number for any instants or
+ranges of instants as TSV, CSV or JSON, and draws the oriented solar disc
+with its heliographic grid as a printable SVG page.")
+
+set(CPACK_DEBIAN_DEV_PACKAGE_NAME sunpole-dev)
+set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
+set(CPACK_COMPONENT_DEV_DESCRIPTION
+  "ephemeris library of sunpole: P, B0 and L0 of the Sun (static, C++17)
+The library behind sunpole: the Julian Date of a calendar date and a UT time,
+the Sun's ecliptic longitude from an analytical theory with planetary and
+lunar perturbations, a 63-term nutation series, the mean obliquity and the
+orientation of the solar rotation axis, all in 80-bit extended precision.
+
+This package holds the static library, its headers and a CMake package:
+find_package(sunpole) gives the target sunpole::ephemeris.")
+
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/CompressForDebian.cmake)
+include(CPack)
