@@ -254,8 +254,11 @@ check_version() {
   [[ "$got" == "## $version "* ]] || fail "CHANGELOG.md starts with '$got', want version $version"
   got=$(head -n 1 "$src/packaging/debian/changelog")
   [[ "$got" == "sunpole ($version) "* ]] || fail "the Debian change log starts with '$got'"
-  got=$(grep -m1 '^\.TH' "$src/doc/sunpole.1")
-  [[ "$got" == *"\"sunpole $version\""* ]] || fail "doc/sunpole.1 has '$got', want sunpole $version"
+  local page
+  for page in sunpole.1 sunpole-ephemeris.1; do
+    got=$(grep -m1 '^\.TH' "$src/doc/$page")
+    [[ "$got" == *"\"sunpole $version\""* ]] || fail "doc/$page has '$got', want sunpole $version"
+  done
   check_ephemeris_version "$ephemeris" "$version"
 }
 

@@ -4,8 +4,7 @@
 #   install-deps.sh            the build and test tools: the compiler, CMake,
 #                              make, CLI11, GoogleTest, Google Benchmark,
 #                              groff, rsvg-convert, clang with libFuzzer, and
-#                              dpkg-dev and
-#                              file for the Debian packages
+#                              dpkg-dev and file for the Debian packages
 #   install-deps.sh --run      only what building and running the programs
 #                              needs: the compiler, CMake, make and CLI11
 #   install-deps.sh --windows  the build and test tools, and the mingw-w64
