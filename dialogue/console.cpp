@@ -112,29 +112,6 @@ std::ptrdiff_t WriteFd(void* Context, const char* Data, std::size_t Size, int& E
 }
 #endif
 
-// Hands Size bytes to Sink, continuing short writes and retrying interrupted
-// ones.  Returns false with Error set when the sink fails; a sink that takes
-// no byte at all counts as failing with EIO.
-bool WriteAll(const ByteSink& Sink, const char* Data, std::size_t Size, int& Error) {
-  while (Size > 0) {
-    int Err = 0;
-    const std::ptrdiff_t N = Sink.Write(Sink.Context, Data, Size, Err);
-    if (N < 0) {
-      if (Err == EINTR) continue;
-      Error = Err;
-      return false;
-    }
-    if (N == 0) {
-      Error = EIO;
-      return false;
-    }
-    const std::size_t Taken = std::min(static_cast<std::size_t>(N), Size);
-    Data += Taken;
-    Size -= Taken;
-  }
-  return true;
-}
-
 // Stops the console with exit code 1 and reports What with the system's
 // text for Error as one line on the error sink.  The pending output is
 // handed to the output sink first when FlushFirst is set (after a failed
@@ -198,6 +175,26 @@ int PeekByte(Console& Con) {
 }
 
 }  // namespace
+
+bool WriteAll(const ByteSink& Sink, const char* Data, std::size_t Size, int& Error) {
+  while (Size > 0) {
+    int Err = 0;
+    const std::ptrdiff_t N = Sink.Write(Sink.Context, Data, Size, Err);
+    if (N < 0) {
+      if (Err == EINTR) continue;
+      Error = Err;
+      return false;
+    }
+    if (N == 0) {
+      Error = EIO;
+      return false;
+    }
+    const std::size_t Taken = std::min(static_cast<std::size_t>(N), Size);
+    Data += Taken;
+    Size -= Taken;
+  }
+  return true;
+}
 
 Console OpenConsole(ByteSource Input, ByteSink Output, ByteSink ErrorOutput) {
   Console Con;

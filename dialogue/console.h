@@ -39,6 +39,11 @@ struct ByteSink {
   void* Context;
 };
 
+// Hands Size bytes to Sink, continuing short writes and retrying interrupted
+// ones.  Returns false with Error set to the errno value when the sink
+// fails; a sink that takes no byte at all counts as failing with EIO.
+bool WriteAll(const ByteSink& Sink, const char* Data, std::size_t Size, int& Error);
+
 struct Console {
   ByteSource Input;
   ByteSink Output;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogue/extended_precision.h"
 #include "ephemeris_tool/tool.h"
 
 #ifdef _WIN32
@@ -20,17 +21,6 @@
 #endif
 
 namespace {
-
-#ifdef _WIN32
-// All the extended arithmetic is done at the x87's full 64-bit significand;
-// a Windows thread may start with the precision control at 53 bits.
-void UseFullExtendedPrecision() {
-  unsigned short Control = 0;
-  __asm__ volatile("fnstcw %0" : "=m"(Control));
-  Control = static_cast<unsigned short>(Control | 0x0300);
-  __asm__ volatile("fldcw %0" : : "m"(Control));
-}
-#endif
 
 bool IsTerminal(int Fd) {
 #ifdef _WIN32

@@ -22,27 +22,6 @@ constexpr std::size_t LongestLine = 4096;
 // The clock is read once per this many rows of a range.
 constexpr uint64_t RowsPerClockReading = 1024;
 
-// Hands Size bytes to Sink, continuing short writes and retrying
-// interrupted ones.  False with Error set when the sink fails.
-bool WriteAll(const ByteSink& Sink, const char* Data, std::size_t Size, int& Error) {
-  while (Size > 0) {
-    int Err = 0;
-    const std::ptrdiff_t N = Sink.Write(Sink.Context, Data, Size, Err);
-    if (N < 0) {
-      if (Err == EINTR) continue;
-      Error = Err;
-      return false;
-    }
-    if (N == 0) {
-      Error = EIO;
-      return false;
-    }
-    Data += N;
-    Size -= static_cast<std::size_t>(N);
-  }
-  return true;
-}
-
 // Standard output with its pending bytes.  After a failure nothing more is
 // written and Failed holds the errno value.
 struct Writer {
