@@ -25,9 +25,10 @@ prose() {
 }
 
 # The anchors of a page's headings, one a line, as GitHub forms them:
-# lower case, punctuation dropped, blanks turned into hyphens.
+# lower case, punctuation (the backticks of code included) dropped, blanks
+# turned into hyphens.
 anchors() {
-  prose "$1" | sed -n 's/^#\{1,6\} \{1,\}//p' |
+  awk '/^[ \t]*```/ { fenced = !fenced; next } !fenced' "$1" | sed -n 's/^#\{1,6\} \{1,\}//p' |
     sed -e 's/[[:upper:]]/\L&/g' -e 's/[^[:alnum:] _-]//g' -e 's/ /-/g'
 }
 
