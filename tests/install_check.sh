@@ -215,8 +215,10 @@ check_package() {
   # Debian's own checks of the packages, where lintian is installed (it is
   # not among the build tools; tools/install-deps.sh --package installs it).
   if command -v lintian >/dev/null 2>&1; then
-    lintian --no-tag-display-limit "$deb" "$dev" >"$work/lintian.log" 2>&1 ||
-      fail "lintian failed: $(head -n 5 "$work/lintian.log")"
+    # Its tags (errors and warnings) go to standard output; a note such as
+    # the one on running as root to standard error.
+    lintian --tag-display-limit 0 "$deb" "$dev" >"$work/lintian.log" 2>"$work/lintian.err" ||
+      fail "lintian failed: $(head -n 5 "$work/lintian.log" "$work/lintian.err")"
     [ ! -s "$work/lintian.log" ] || fail "lintian reports: $(head -n 5 "$work/lintian.log")"
   fi
   return 0
