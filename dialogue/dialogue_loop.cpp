@@ -53,7 +53,7 @@ ClockValue PassedClock(ClockValue Clock, long double Loop) {
   return Loop;
 }
 
-void WriteTable(Console& Con) {
+void WriteTable(Console& Con, std::string_view DegreeSign) {
   WriteText(Con, "Position angle of the solar north pole:");
   WriteLineEnd(Con);
   while (LoopValue < 20.0L && !Con.Stopped) {
@@ -63,7 +63,7 @@ void WriteTable(Console& Con) {
     WriteReal(Con, Clock, 6, 2);
     WriteText(Con, ": ");
     WriteReal(Con, PositionAngle / TablePi * 180.0L, 12, 8);
-    WriteByte(Con, '\xF8');  // degree sign of the console code pages 437 and 850
+    WriteText(Con, DegreeSign);
     WriteLineEnd(Con);
     LoopValue = LoopValue + 1.0L;
   }
@@ -74,7 +74,7 @@ void WriteTable(Console& Con) {
 
 bool IsAcceptedClock(ClockValue Clock) { return std::isfinite(Clock) && !(Clock < EarliestClock); }
 
-int RunDialogue(Console& Con) {
+int RunDialogue(Console& Con, std::string_view DegreeSign) {
   WriteText(Con, " Calculation of the position angle of the sun's north pole");
   WriteLineEnd(Con);
   WriteText(Con, " =========================================================");
@@ -98,7 +98,7 @@ int RunDialogue(Console& Con) {
     LoopValue = PromptClockTime(Con) + 1.0L;
     if (Con.Stopped) break;
 
-    WriteTable(Con);
+    WriteTable(Con, DegreeSign);
 
     PromptAnswerChar(Con, " once more (y/n) ? ", Answer);
     if (Con.Stopped) break;

@@ -1,6 +1,9 @@
-// Entry of the program: the dialogue on the standard streams.
+// Entry of the program: the command line, then the dialogue on the standard
+// streams.
 
+#include "dialogue/arguments.h"
 #include "dialogue/console.h"
+#include "dialogue/degree_sign.h"
 #include "dialogue/dialogue_loop.h"
 #include "dialogue/extended_precision.h"
 
@@ -8,7 +11,7 @@
 #include <csignal>
 #endif
 
-int main() {
+int main(int argc, char** argv) {
 #ifdef _WIN32
   UseFullExtendedPrecision();
 #else
@@ -16,6 +19,9 @@ int main() {
   // and ended with exit code 1, not as a signal.
   std::signal(SIGPIPE, SIG_IGN);
 #endif
+  const int Answered =
+      AnswerArguments(argc, argv, SUNPOLE_VERSION, StandardOutput(), StandardError());
+  if (Answered >= 0) return Answered;
   Console Con = OpenConsole(StandardInput(), StandardOutput(), StandardError());
-  return RunDialogue(Con);
+  return RunDialogue(Con, DegreeSignForStandardOutput());
 }
