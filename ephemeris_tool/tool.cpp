@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "dialogue/number_text.h"
-#include "ephemeris_tool/disk.h"
+#include "ephemeris_tool/disc.h"
 #include "ephemeris_tool/instant.h"
 #include "ephemeris_tool/progress.h"
 #include "ephemeris_tool/table.h"
@@ -268,7 +268,7 @@ bool ParseDiameter(const std::string& Text, double& Diameter) {
 int RunDisk(const ToolRequest& Request, const ToolStreams& Streams) {
   if (Request.Instants.size() != 1 || Request.Instants[0] == "-")
     return Usage(Streams, "--disk", "needs exactly one instant (not -)");
-  DiskOptions Options;
+  DiscOptions Options;
   if (!Request.Diameter.empty() && !ParseDiameter(Request.Diameter, Options.Diameter))
     return Usage(Streams, "--diameter " + Request.Diameter,
                  "must be a number of millimetres from 50 to 190");
@@ -283,7 +283,7 @@ int RunDisk(const ToolRequest& Request, const ToolStreams& Streams) {
   JulianDate JD = 0.0L;
   if (!ReadInstant(Request.Instants[0], Request.JulianDates, Canonical, JD, Problem))
     return Usage(Streams, Request.Instants[0], Problem);
-  const std::string Page = DiskSvg(JD, Canonical, Options);
+  const std::string Page = DiscSvg(JD, Canonical, Options);
   if (Request.Output.empty() || Request.Output == "-") {
     Writer W{Streams.Output, Page, 0};
     return Finish(W, Streams);

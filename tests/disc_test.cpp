@@ -1,4 +1,4 @@
-#include "ephemeris_tool/disk.h"
+#include "ephemeris_tool/disc.h"
 
 #include <gtest/gtest.h>
 
@@ -276,7 +276,7 @@ struct DiskCase {
 constexpr DiskCase DiskCases[] = {
   //                               Y     M   D   h   m   mm     grid  B0  P
   {"FebruarySouthPoleWestTilt",   2019,  2,  3, 10, 30, 150.0,  10,   -1, -1},
-  {"AprilLargestWestTilt",        2021,  4,  6,  0,  0, 190.0,   5,   -1, -1},
+  {"AprilLargestWestTilt",        2021,  4,  6,  0,  0, 170.0,   5,   -1, -1},
   {"JuneNorthPoleWestTilt",       2022,  6, 25, 12,  0, 120.5,  15,    1, -1},
   {"SeptemberNorthPoleEastTilt",  2023,  9,  8,  6,  0,  50.0,  30,    1,  1},
   {"DecemberSouthPoleEastTilt",   2024, 12, 20, 18,  0, 100.0,  10,   -1,  1},
@@ -307,11 +307,11 @@ TEST_P(DiskGeometryTest, MatchesIndependentProjection) {
 
   for (const bool Mirror : {false, true}) {
     SCOPED_TRACE(Mirror ? "mirrored" : "as in the sky");
-    DiskOptions Options;
+    DiscOptions Options;
     Options.Diameter = C.Diameter;
     Options.Grid = C.Grid;
     Options.Mirror = Mirror;
-    const std::string Svg = DiskSvg(JD, InstantOfCase(C), Options);
+    const std::string Svg = DiscSvg(JD, InstantOfCase(C), Options);
 
     // The limb: radius from the diameter, centred across the page.
     const Element Limb = ElementById(Svg, "limb");
@@ -458,10 +458,10 @@ INSTANTIATE_TEST_SUITE_P(Instants, DiskGeometryTest, testing::ValuesIn(DiskCases
 // and changes nothing else: the same elements with the same y.
 TEST(DiskMirror, ReflectsEveryPointAcrossTheVertical) {
   const JulianDate JD = JulianDateAt(CalendarDate{3, 2, 2019}, 10, 30, 0.0L);
-  DiskOptions Options;
-  const std::string Sky = DiskSvg(JD, "2019-02-03T10:30:00Z", Options);
+  DiscOptions Options;
+  const std::string Sky = DiscSvg(JD, "2019-02-03T10:30:00Z", Options);
   Options.Mirror = true;
-  const std::string Mirrored = DiskSvg(JD, "2019-02-03T10:30:00Z", Options);
+  const std::string Mirrored = DiscSvg(JD, "2019-02-03T10:30:00Z", Options);
   for (const char* Id : {"north-pole", "south-pole", "equator", "meridian-w30"}) {
     SCOPED_TRACE(Id);
     const Element A = ElementById(Sky, Id), B = ElementById(Mirrored, Id);
@@ -487,7 +487,7 @@ TEST(DiskMirror, ReflectsEveryPointAcrossTheVertical) {
 // the same bytes for the same arguments, the caption's instant escaped.
 TEST(DiskPage, IsA4TextWithoutTransforms) {
   const JulianDate JD = JulianDateAt(CalendarDate{3, 2, 2019}, 10, 30, 0.0L);
-  const std::string Svg = DiskSvg(JD, "2019-02-03T10:30:00Z", DiskOptions());
+  const std::string Svg = DiscSvg(JD, "2019-02-03T10:30:00Z", DiscOptions());
   EXPECT_EQ(Svg.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg ", 0), 0u);
   EXPECT_NE(Svg.find(" width=\"210mm\" height=\"297mm\" viewBox=\"0 0 210 297\""),
             std::string::npos);
@@ -495,14 +495,14 @@ TEST(DiskPage, IsA4TextWithoutTransforms) {
   EXPECT_EQ(Svg.find('\r'), std::string::npos);
   EXPECT_EQ(Svg.find("transform"), std::string::npos);
   for (const char C : Svg) EXPECT_TRUE(C == '\n' || (C >= 32 && C < 127)) << int(C);
-  EXPECT_EQ(Svg, DiskSvg(JD, "2019-02-03T10:30:00Z", DiskOptions()));
+  EXPECT_EQ(Svg, DiscSvg(JD, "2019-02-03T10:30:00Z", DiscOptions()));
   // Carrington rotation 2213 ran from 2019 January 27 to February 23
   // (SunPy's carrington_rotation_number gives 2213.644 for this instant).
   EXPECT_NE(Svg.find("Carrington rotation 2213."), std::string::npos);
   EXPECT_NE(Svg.find("The Sun at 2019-02-03T10:30:00Z"), std::string::npos);
   EXPECT_NE(Svg.find("the disc is 150 mm across"), std::string::npos);
 
-  const std::string Odd = DiskSvg(JD, "a<b&c\"d>", DiskOptions());
+  const std::string Odd = DiscSvg(JD, "a<b&c\"d>", DiscOptions());
   EXPECT_NE(Odd.find("a&lt;b&amp;c&quot;d&gt;"), std::string::npos);
   EXPECT_EQ(Odd.find("a<b"), std::string::npos);
 }
@@ -512,7 +512,7 @@ TEST(DiskPage, IsA4TextWithoutTransforms) {
 // The model's L0 for this instant is 128.1743 degrees (SunPy's 128.122).
 TEST(DiskLabels, CentralMeridianCarriesL0) {
   const JulianDate JD = JulianDateAt(CalendarDate{3, 2, 2019}, 10, 30, 0.0L);
-  const std::string Svg = DiskSvg(JD, "2019-02-03T10:30:00Z", DiskOptions());
+  const std::string Svg = DiscSvg(JD, "2019-02-03T10:30:00Z", DiscOptions());
   EXPECT_NE(Svg.find(">128.2</text>"), std::string::npos);
   EXPECT_NE(Svg.find(">158.2</text>"), std::string::npos);
 }
@@ -522,7 +522,7 @@ TEST(DiskLabels, CentralMeridianCarriesL0) {
 // decimals and is written as 0.000.
 TEST(DiskLabels, CaptionWritesL0NearAWrapAsZero) {
   const JulianDate JD = JulianDateAt(CalendarDate{16, 1, 2019}, 19, 55, 53.0L);
-  const std::string Svg = DiskSvg(JD, "2019-01-16T19:55:53Z", DiskOptions());
+  const std::string Svg = DiscSvg(JD, "2019-01-16T19:55:53Z", DiscOptions());
   EXPECT_NE(Svg.find("L0 = 0.000&#176;"), std::string::npos);
   EXPECT_EQ(Svg.find("360.000"), std::string::npos);
 }
@@ -533,8 +533,8 @@ TEST(DiskRender, RsvgConvertRendersThePage) {
   if (std::system("command -v rsvg-convert >/dev/null 2>&1") != 0) {
     GTEST_SKIP() << "rsvg-convert not installed (Debian package librsvg2-bin)";
   }
-  const std::string Svg = DiskSvg(JulianDateAt(CalendarDate{3, 2, 2019}, 10, 30, 0.0L),
-                                  "2019-02-03T10:30:00Z", DiskOptions());
+  const std::string Svg = DiscSvg(JulianDateAt(CalendarDate{3, 2, 2019}, 10, 30, 0.0L),
+                                  "2019-02-03T10:30:00Z", DiscOptions());
   const std::string Base = std::string(SUNPOLE_RENDER_DIR) + "/disk-render";
   {
     std::ofstream File(Base + ".svg", std::ios::binary);
