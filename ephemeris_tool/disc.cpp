@@ -125,6 +125,8 @@ constexpr long double Clearance = 0.3L;
 // up to NudgeCount steps each way.
 constexpr long double NudgeStep = 0.3L;
 constexpr int32_t NudgeCount = 3;
+// A label below the equator keeps within this of its crossing, mm.
+constexpr long double MaximumFall = 1.0L;
 // The pole letters N and S: size and distance inside the pole marker, mm.
 constexpr long double PoleLetterSize = 3.0L;
 constexpr long double PoleLetterInset = 3.4L;
@@ -560,6 +562,7 @@ bool PlaceNudged(Obstacles& O, std::vector<DiscText>& Texts, DiscText T, long do
     for (int32_t I = 0; I <= NudgeCount; ++I) {
       const int32_t J = Sum - I;
       if (J < 0 || J > NudgeCount) continue;
+      if ((StepX == 0.0L && I > 0) || (StepY == 0.0L && J > 0)) continue;
       DiscText Moved = T;
       Moved.X += static_cast<long double>(I) * StepX;
       Moved.Y += static_cast<long double>(J) * StepY;
@@ -584,23 +587,56 @@ std::string MeridianText(const DiscOptions& Options, int32_t Degrees) {
   return (Degrees > 0 ? "W" : "E") + std::to_string(Degrees > 0 ? Degrees : -Degrees);
 }
 
-// Latitude labels, to the right of the central meridian just above each
-// parallel, from the equator outwards; the central meridian leans by
-// -WestSign tan P going up the page, and the label starts clear of it.
+// Latitude labels to the right of the central meridian, from the equator
+// outwards: each one centred on its parallel, which runs under its halo,
+// and the equator's just above that heavier line.  At the central
+// meridian every parallel runs along the disc's X axis, with the page
+// slope -WestSign tan P, and the central meridian leans by -WestSign tan P
+// going up the page; the label starts clear of it.  A label moves only
+// sideways (the equator's also up), so that it stays on its own parallel.
 void PlaceLatitudeLabels(Obstacles& O, std::vector<DiscText>& Texts, const DiscGeometry& G,
                          int32_t Grid) {
   const long double Height = CapHeight * LabelSize;
-  const long double Lean = -G.WestSign * G.P.Sin / G.P.Cos * (LabelGap + Height);
-  const long double ShiftX = LabelGap + HeavyStroke / 2.0L + (Lean > 0.0L ? Lean : 0.0L);
-  for (int32_t Step = 0; Step * Grid < 90; ++Step) {
+  const long double Tan = G.WestSign * G.P.Sin / G.P.Cos;
+  // Where the parallels are closer on the page than two labels, every
+  // other one is labelled.
+  int32_t Every = Grid;
+  const long double Spacing = std::fabs(ProjectOnPage(G, OfDegrees(Grid), OfDegrees(0)).At.Y -
+                                        ProjectOnPage(G, OfDegrees(0), OfDegrees(0)).At.Y);
+  if (Spacing < Height + 2.0L * Clearance) Every = 2 * Grid;
+  for (int32_t Step = 0; Step * Every < 90; ++Step) {
     for (int32_t Side = 0; Side < (Step == 0 ? 1 : 2); ++Side) {
-      const int32_t Latitude = Side == 0 ? Step * Grid : -Step * Grid;
+      const int32_t Latitude = Side == 0 ? Step * Every : -Step * Every;
       const SpherePoint On = ProjectOnPage(G, OfDegrees(Latitude), OfDegrees(0));
       if (!On.Visible) continue;
-      DiscText T = MakeText(DiscTextRole::Latitude, LatitudeText(Latitude), On.At.X + ShiftX,
-                            On.At.Y - LabelGap, -1, LabelSize, false);
+      const std::string Text = LatitudeText(Latitude);
+      const long double Width = DiscTextWidth(Text, LabelSize, false);
+      const bool Equator = Latitude == 0;
+      // Height of the box's top above the parallel's point, mm.
+      const long double Up = Equator ? 2.0L * Clearance + HeavyStroke + Height
+                                     : Clearance + Height / 2.0L;
+      const long double Lean = -Tan * Up;
+      const long double ShiftX = LabelGap + HeavyStroke / 2.0L + std::fabs(Tan) * Clearance +
+                                 (Lean > 0.0L ? Lean : 0.0L);
+      long double Baseline = 0.0L;
+      if (Equator) {
+        const long double Rise = std::fmax(0.0L, Tan * (ShiftX + Width + Clearance + HeavyStroke));
+        Baseline = On.At.Y - Clearance - HeavyStroke / 2.0L - 0.05L - Rise;
+      } else {
+        Baseline = On.At.Y - Tan * (ShiftX + Width / 2.0L) + Height / 2.0L;
+      }
+      // A parallel crowded by its neighbours on the page keeps no label.
+      bool Crowded = false;
+      for (const int32_t Next : {Latitude - Every, Latitude + Every}) {
+        const int32_t Bounded = Next > 90 ? 90 : Next < -90 ? -90 : Next;
+        const SpherePoint N = ProjectOnPage(G, OfDegrees(Bounded), OfDegrees(0));
+        if (N.Visible && std::fabs(N.At.Y - On.At.Y) < Height + 2.0L * Clearance) Crowded = true;
+      }
+      if (Crowded && !Equator) continue;
+      DiscText T =
+          MakeText(DiscTextRole::Latitude, Text, On.At.X + ShiftX, Baseline, -1, LabelSize, false);
       T.Degrees = Latitude;
-      PlaceNudged(O, Texts, T, NudgeStep, -NudgeStep);
+      PlaceNudged(O, Texts, T, NudgeStep, Equator ? -NudgeStep / 2.0L : 0.0L);
     }
   }
 }
@@ -626,11 +662,20 @@ std::vector<const GridMeridian*> PlaceEquatorLabels(Obstacles& O, std::vector<Di
     }
   }
   const long double Height = CapHeight * LabelSize;
-  const long double Lean = G.WestSign * G.P.Sin / G.P.Cos * (LabelGap + Height);
+  const long double Lean = G.WestSign * G.P.Sin / G.P.Cos * (LabelGap + Height + Clearance);
   const long double ShiftX = LabelGap + (Lean > 0.0L ? Lean : 0.0L);
+  // Where the meridians are closer at the centre than the widest label
+  // needs, every other one is labelled (and so on).
+  const long double QuarterTurn = 90.0L * Degree;
+  const long double Need = ShiftX + DiscTextWidth("W180", LabelSize, false) + 2.0L * LabelGap;
+  int32_t Every = Options.Grid;
+  while (Every < 90 &&
+         std::fabs(ProjectOnPage(G, OfDegrees(0), OfDegrees(Every)).At.X - G.CentreX) < Need) {
+    Every *= 2;
+  }
   std::vector<const GridMeridian*> Left;
   for (const GridMeridian* M : Order) {
-    const long double QuarterTurn = 90.0L * Degree;
+    if (M->Degrees % Every != 0) continue;
     if (!(std::fabs(M->West) < QuarterTurn)) {
       Left.push_back(M);
       continue;
@@ -646,12 +691,31 @@ std::vector<const GridMeridian*> PlaceEquatorLabels(Obstacles& O, std::vector<Di
     const long double TX = Ahead.X - Origin.X;
     const long double TY = Ahead.Y - Origin.Y;
     long double Fall = 0.0L;
-    if (TX != 0.0L) Fall = std::fmax(0.0L, TY / TX * (ShiftX + Width));
+    if (TX != 0.0L) Fall = std::fmax(0.0L, TY / TX * (ShiftX + Width + Clearance + HeavyStroke));
+    // Near the limb the equator falls steeply; there the label would stand
+    // away from its crossing, and the limb takes it.
+    if (!(Fall <= MaximumFall)) {
+      Left.push_back(M);
+      continue;
+    }
     DiscText T = MakeText(DiscTextRole::Longitude, Text, On.At.X + ShiftX,
                           On.At.Y + LabelGap + HeavyStroke / 2.0L + Height + Fall, -1, LabelSize,
                           false);
     T.Degrees = M->Degrees;
-    if (!On.Visible || !PlaceNudged(O, Texts, T, NudgeStep, NudgeStep)) Left.push_back(M);
+    // The label keeps left of the next meridian to the right on the page,
+    // and of the limb where that meridian is hidden.
+    long double RightmostX = G.CentreX + G.LimbRadius;
+    for (const long double Side : {-1.0L, 1.0L}) {
+      const long double Next = M->West + Side * static_cast<long double>(Every) * Degree;
+      if (!(std::fabs(Next) < QuarterTurn)) continue;
+      const SpherePoint N = ProjectOnPage(G, OfDegrees(0), OfRadians(Next));
+      if (N.At.X > On.At.X) RightmostX = std::fmin(RightmostX, N.At.X);
+    }
+    const long double Room = RightmostX - On.At.X - LabelGap;
+    if (!On.Visible || T.Right - On.At.X + NudgeStep > Room ||
+        !PlaceNudged(O, Texts, T, NudgeStep, NudgeStep)) {
+      Left.push_back(M);
+    }
   }
   return Left;
 }
