@@ -55,7 +55,7 @@ constexpr OptionSpec Options[] = {
    "read the instants as Julian Dates"},
   {OptionKey::From,        "--from",      nullptr, "INSTANT",  Bit(ToolMode::Range), "first instant of a range"},
   {OptionKey::To,          "--to",        nullptr, "INSTANT",  Bit(ToolMode::Range),
-   "last instant of a range (included when a step lands on it)"},
+   "last instant, included when a step lands on it"},
   {OptionKey::Step,        "--step",      nullptr, "DURATION", Bit(ToolMode::Range), "step of a range: 90s, 30m, 1h, 2.5d"},
   {OptionKey::Format,      "--format",    nullptr, "FORMAT",   TableModes, "tsv (default), csv or json"},
   {OptionKey::Decimals,    "--decimals",  nullptr, "N",        TableModes,
@@ -63,7 +63,7 @@ constexpr OptionSpec Options[] = {
   {OptionKey::NoHeader,    "--no-header", nullptr, nullptr,    TableModes, "leave out the header line of tsv and csv"},
   // Every mode that writes.
   {OptionKey::Output,      "--output",    "-o",    "FILE",     WritingModes,
-   "write to FILE, replaced only once complete (default: standard output)"},
+   "write to FILE, replaced once complete"},
   // The disc.
   {OptionKey::Disk,        "--disk",      nullptr, "INSTANT",  Bit(ToolMode::Disk),
    "write the oriented disc of one instant as an SVG page"},
@@ -122,13 +122,22 @@ std::string HelpText() {
       "+05:30 converted to UT, or now; - reads the instants from standard input.\n"
       "\n"
       "Options:\n";
+  bool DiscHeading = false;
   for (const OptionSpec& O : Options) {
+    if (O.Modes == Bit(ToolMode::Disk) && !DiscHeading) {
+      Text += "\nThe disc:\n";
+      DiscHeading = true;
+    }
+    if (O.Modes == 0 && DiscHeading) {
+      Text += "\n";
+      DiscHeading = false;
+    }
     std::string Left = "  ";
     if (O.Short != nullptr) Left += std::string(O.Short) + ", ";
     else Left += "    ";
     Left += O.Long;
     if (O.ValueName != nullptr) Left += std::string(" ") + O.ValueName;
-    if (Left.size() < 26) Left.append(26 - Left.size(), ' ');
+    if (Left.size() < 24) Left.append(24 - Left.size(), ' ');
     else Left += "  ";
     Text += Left + O.Help + "\n";
   }
