@@ -126,7 +126,7 @@ constexpr long double Clearance = 0.3L;
 constexpr long double NudgeStep = 0.3L;
 constexpr int32_t NudgeCount = 3;
 // A label below the equator keeps within this of its crossing, mm.
-constexpr long double MaximumFall = 1.0L;
+constexpr long double MaximumFall = 2.0L;
 // The pole letters N and S: size and distance inside the pole marker, mm.
 constexpr long double PoleLetterSize = 3.0L;
 constexpr long double PoleLetterInset = 3.4L;
