@@ -96,11 +96,11 @@ int64_t FloorDiv(int64_t a, int64_t b) {
   return (a % b != 0 && a < 0) ? q - 1 : q;
 }
 
-// Julian Date at 0 h of a date, minus one half: the Julian Day Number of
-// the date at noon.  Integer arithmetic with floors, so that the count is
-// continuous for negative years too.  The fields are normalised first
-// (month 13 is January of the next year).  Gregorian when the date as
-// given is 1582 October 15 or later, read as Year*10000 + Month*100 + Day.
+}  // namespace
+
+// Integer arithmetic with floors, so that the count is continuous for
+// negative years too.  The fields are normalised first (month 13 is January
+// of the next year).
 int64_t DayNumberOf(CalendarDate Date) {
   const long double d = static_cast<long double>(Date.Year) * 10000.0L +
                         static_cast<long double>(Date.Month) * 100.0L +
@@ -123,8 +123,6 @@ int64_t DayNumberOf(CalendarDate Date) {
          static_cast<int64_t>(Date.Day) + Correction - 1524;
 }
 
-}  // namespace
-
 JulianDate JulianDateAt(CalendarDate Date, int32_t Hours, int32_t Minutes, long double Seconds) {
   const long double DayStart = static_cast<long double>(DayNumberOf(Date)) - 0.5L;
   const long double SecondsOfDay =
@@ -133,15 +131,7 @@ JulianDate JulianDateAt(CalendarDate Date, int32_t Hours, int32_t Minutes, long 
   return DayStart + SecondsOfDay / SecondsPerDay;
 }
 
-CalendarInstant CalendarInstantOf(JulianDate JD) {
-  CalendarInstant Result{{1, 1, 0}, 0, 0, 0.0L};
-  const long double Shifted = JD + 0.5L;
-  if (!(std::fabs(Shifted) < TwoTo52)) return Result;
-  // Day number and the fraction of the day since 0 h, in [0, 1).
-  const long double WholeDays = std::floor(Shifted);
-  const int64_t Z = static_cast<int64_t>(WholeDays);
-  const long double Fraction = Shifted - WholeDays;
-
+CalendarDate DateOfDayNumber(int64_t Z) {
   int64_t A = Z;
   if (Z >= 2299161) {
     const int64_t Alpha = FloorDiv(4 * Z - 7468865, 146097);  // (Z - 1867216.25) / 36524.25
@@ -154,8 +144,18 @@ CalendarInstant CalendarInstantOf(JulianDate JD) {
   const int64_t Day = B - D - (306001 * E) / 10000;
   const int64_t Month = E < 14 ? E - 1 : E - 13;
   const int64_t Year = Month > 2 ? C - 4716 : C - 4715;
-  Result.Date = {static_cast<int32_t>(Day), static_cast<int32_t>(Month),
-                 static_cast<int32_t>(Year)};
+  return {static_cast<int32_t>(Day), static_cast<int32_t>(Month), static_cast<int32_t>(Year)};
+}
+
+CalendarInstant CalendarInstantOf(JulianDate JD) {
+  CalendarInstant Result{{1, 1, 0}, 0, 0, 0.0L};
+  const long double Shifted = JD + 0.5L;
+  if (!(std::fabs(Shifted) < TwoTo52)) return Result;
+  // Day number and the fraction of the day since 0 h, in [0, 1).
+  const long double WholeDays = std::floor(Shifted);
+  const int64_t Z = static_cast<int64_t>(WholeDays);
+  const long double Fraction = Shifted - WholeDays;
+  Result.Date = DateOfDayNumber(Z);
 
   const long double Seconds = Fraction * SecondsPerDay;  // [0, 86400]
   long double Whole = std::floor(Seconds / 60.0L);

@@ -52,6 +52,28 @@ JulianCenturies CenturiesSinceJ2000(JulianDate JD);
 // year, 25 hours is 1 h of the next day).
 JulianDate JulianDateAt(CalendarDate Date, int32_t Hours, int32_t Minutes, long double Seconds);
 
+// Julian Day Number of a date: the day that begins at Julian Date
+// DayNumberOf(Date) - 0.5 (0 h UT).
+//
+// Given:    Date  CalendarDate  any three 32-bit integers (by value)
+// Returned:       int64         the day number, exact
+//
+// The calendar of JulianDateAt (Julian up to 1582 October 14, Gregorian
+// from 1582 October 15, chosen by the date alone); fields outside their
+// usual ranges carry over (month 13 is January of the next year, day 0 the
+// last day of the month before), so that a date exists exactly when
+// DateOfDayNumber gives it back.
+int64_t DayNumberOf(CalendarDate Date);
+
+// The date of a Julian Day Number, the inverse of DayNumberOf.
+//
+// Given:    DayNumber  int64  |DayNumber| below 2^52
+// Returned:            CalendarDate  Julian calendar before day 2299161
+//                                    (1582 October 15), Gregorian from it
+//
+// Exact; a year outside the 32-bit range comes back wrapped to 32 bits.
+CalendarDate DateOfDayNumber(int64_t DayNumber);
+
 // A calendar date and a UT time of day.
 struct CalendarInstant {
   CalendarDate Date;

@@ -30,15 +30,20 @@ using Nanoseconds = __int128;
 inline constexpr int64_t NanosecondsPerSecond = 1000000000;
 inline constexpr int64_t NanosecondsPerDay = 86400 * NanosecondsPerSecond;
 
-// Instant from text.
+// Instant from text, converted to UT.
 //
 // Given:    Text     YYYY-MM-DD, YYYY-MM-DDTHH:MM or YYYY-MM-DDTHH:MM:SS with
-//                    an optional fraction of 1 to 9 digits; a space may
-//                    stand for the T, a Z may follow.  The year has 4 or
-//                    more digits and an optional sign, within EarliestYear
-//                    to LatestYear; month, day, hours, minutes and seconds
+//                    an optional fraction of 1 to 9 digits after a point or
+//                    a comma; a t or a space may stand for the T.  A time
+//                    may end in Z (or z) or a UTC offset, a sign and HH,
+//                    HHMM or HH:MM (0..23 hours, 0..59 minutes), as
+//                    +05:30, -0500 or +00; a date alone may end in Z.  The
+//                    year has 4 or more digits and an optional sign, within
+//                    EarliestYear to LatestYear (also after the offset is
+//                    taken off); month, day, hours, minutes and seconds
 //                    have 2 digits each.
-// Returned: Result   the instant, when the text is one (true)
+// Returned: Result   the instant in UT, when the text is one (true): the
+//                    local time minus its offset
 //           Problem  what is wrong, one line without the text itself,
 //                    when it is not (false)
 //
@@ -47,6 +52,11 @@ inline constexpr int64_t NanosecondsPerDay = 86400 * NanosecondsPerSecond;
 // not exist.  Hours 0..23, minutes and seconds 0..59 (UT has no leap
 // second).
 bool ParseInstant(std::string_view Text, Instant& Result, std::string& Problem);
+
+// The instant of a system clock reading, in nanoseconds since 1970-01-01
+// 0 h UT (the clock's seconds taken as UT), cut to the whole millisecond
+// below.  Any 64-bit reading is within the accepted years.
+Instant InstantOfUnixNanoseconds(int64_t SinceEpoch);
 
 // Appends the canonical text of an instant: YYYY-MM-DDTHH:MM:SSZ, with a
 // point and the fraction of the second only when it is not zero (trailing
