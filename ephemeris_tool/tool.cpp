@@ -727,7 +727,11 @@ int RunToolRequest(const ToolRequest& Request, const ToolStreams& Streams) {
   }
   Writer W{ByteSink{WriteFd, &Fd}, Request.OutputFile, false, {}, 0};
   W.Pending.reserve(OutputBlock + 1024);
-  int Code = RunMode(Request, W, Streams);
+  // The rows go to the file: a terminal on standard output does not hide
+  // the progress line.
+  ToolStreams ToTheFile = Streams;
+  ToTheFile.OutputIsTerminal = false;
+  int Code = RunMode(Request, W, ToTheFile);
   const int CloseError = CloseFd(Fd) != 0 ? errno : 0;
   if (Code == ExitSuccess && CloseError != 0) {
     ReportError(Streams.Error, ToolName, "",
