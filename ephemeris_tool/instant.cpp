@@ -66,11 +66,12 @@ bool ReadOffset(std::string_view Text, std::size_t& Pos, int64_t& Offset, std::s
     const bool West = Text[Pos] == '-';
     ++Pos;
     int32_t Hours = 0, Minutes = 0;
-    if (!ReadDigits(Text, Pos, 2, Hours)) Pos = std::string_view::npos;
-    else if (Pos < Text.size() && Text[Pos] == ':' && !ReadDigits(Text, ++Pos, 2, Minutes))
-      Pos = std::string_view::npos;
-    else if (Pos < Text.size() && Text[Pos] != ':' && !ReadDigits(Text, Pos, 2, Minutes))
-      Pos = std::string_view::npos;
+    bool Read = ReadDigits(Text, Pos, 2, Hours);
+    if (Read && Pos < Text.size()) {
+      if (Text[Pos] == ':') ++Pos;
+      Read = ReadDigits(Text, Pos, 2, Minutes);
+    }
+    if (!Read) Pos = std::string_view::npos;
     if (Pos == Text.size() && (Hours > 23 || Minutes > 59)) {
       Problem = "the UTC offset must lie within -23:59 and +23:59";
       return false;

@@ -2,6 +2,7 @@
 
 #include "ephemeris_tool/tool.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -40,7 +41,7 @@ enum class OptionKey {
 static_assert(static_cast<int32_t>(OptionKey::Notes) - static_cast<int32_t>(OptionKey::Observer) ==
               static_cast<int32_t>(DiscField::Notes));
 
-struct OptionSpec {
+struct OptionRow {
   OptionKey Key;
   const char* Long;       // "--name"
   const char* Short;      // "-x", or nullptr
@@ -53,7 +54,7 @@ struct OptionSpec {
 // field of ToolRequest for its typed value and a case in ConvertValues
 // (or, for a flag, in ReadToolRequest) that fills it.
 // clang-format off
-constexpr OptionSpec Options[] = {
+constexpr OptionRow Options[] = {
   // Tables.
   {OptionKey::JulianDates, "--jd",        nullptr, nullptr,    Bit(ToolMode::List) | Bit(ToolMode::Input),
    "read the instants as Julian Dates"},
@@ -114,8 +115,8 @@ int Usage(const ToolStreams& Streams, const std::string& Argument, const std::st
   return ExitUsage;
 }
 
-const OptionSpec* FindOption(const std::string& Name) {
-  for (const OptionSpec& O : Options)
+const OptionRow* FindOption(const std::string& Name) {
+  for (const OptionRow& O : Options)
     if (Name == O.Long || (O.Short != nullptr && Name == O.Short)) return &O;
   return nullptr;
 }
@@ -139,7 +140,7 @@ std::string HelpText() {
       "\n"
       "Options:\n";
   bool DiscHeading = false;
-  for (const OptionSpec& O : Options) {
+  for (const OptionRow& O : Options) {
     if (O.Modes == Bit(ToolMode::Disk) && !DiscHeading) {
       Text += "\nThe disc:\n";
       DiscHeading = true;
@@ -164,7 +165,7 @@ std::string HelpText() {
 int CheckModeOfOptions(const GivenOption (&Given)[OptionCount], const std::vector<std::size_t>& Order,
                        ToolMode Mode, const ToolStreams& Streams) {
   for (const std::size_t K : Order) {
-    const OptionSpec& O = Options[K];
+    const OptionRow& O = Options[K];
     if ((O.Modes & Bit(Mode)) != 0) continue;
     const std::string& Name = Given[K].Spelling;
     if (O.Modes == Bit(ToolMode::Disk)) return Usage(Streams, Name, "is only for --disk");
@@ -621,112 +622,133 @@ int RunMode(const ToolRequest& Request, Writer& W, const ToolStreams& Streams) {
 
 }  // namespace
 
-int ReadToolRequest(const std::vector<std::string>& Arguments, const ToolStreams& Streams,
-                    ToolRequest& Request) {
-  Request = ToolRequest{};
+namespace {
+
+// The arguments sorted into options (with their values as typed) and
+// instants.
+struct ScannedArguments {
   GivenOption Given[OptionCount];
-  std::vector<std::size_t> Order;  // indices of the options, as typed
+  std::vector<std::size_t> Order;  // indices of the options given, as typed
   std::vector<std::string> Positional;
   bool Help = false, Version = false;
+};
+
+const GivenOption& GivenOf(const ScannedArguments& A, OptionKey Key) { return A.Given[IndexOf(Key)]; }
+
+// Reads "--name value", "--name=value", "-o value", flags and instants;
+// refuses what cannot be an option.
+int ScanArguments(const std::vector<std::string>& Arguments, const ToolStreams& Streams,
+                  ScannedArguments& A) {
   for (std::size_t K = 0; K < Arguments.size(); ++K) {
     const std::string& Word = Arguments[K];
     if (Word == "--") {
-      Positional.insert(Positional.end(), Arguments.begin() + static_cast<std::ptrdiff_t>(K) + 1,
-                        Arguments.end());
+      A.Positional.insert(A.Positional.end(), Arguments.begin() + static_cast<std::ptrdiff_t>(K) + 1,
+                          Arguments.end());
       break;
     }
     if (!IsOptionWord(Word)) {
-      Positional.push_back(Word);
+      A.Positional.push_back(Word);
       continue;
     }
     const std::size_t Equals = Word.compare(0, 2, "--") == 0 ? Word.find('=') : std::string::npos;
     const std::string Name = Word.substr(0, Equals);
-    const OptionSpec* Spec = FindOption(Name);
-    if (Spec == nullptr) return Usage(Streams, Word, "unknown option (see --help)");
-    const std::size_t Index = static_cast<std::size_t>(Spec - Options);
+    const OptionRow* Row = FindOption(Name);
+    if (Row == nullptr) return Usage(Streams, Word, "unknown option (see --help)");
+    const std::size_t Index = static_cast<std::size_t>(Row - Options);
     GivenOption G;
     G.Given = true;
     G.Spelling = Name;
-    if (Spec->ValueName == nullptr) {
+    if (Row->ValueName == nullptr) {
       if (Equals != std::string::npos) return Usage(Streams, Name, "takes no value");
-      if (Spec->Key == OptionKey::Help) Help = true;
-      if (Spec->Key == OptionKey::Version) Version = true;
+      A.Help = A.Help || Row->Key == OptionKey::Help;
+      A.Version = A.Version || Row->Key == OptionKey::Version;
     } else if (Equals != std::string::npos) {
       G.Value = Word.substr(Equals + 1);
       G.Joined = true;
     } else if (K + 1 < Arguments.size() && Arguments[K + 1].compare(0, 2, "--") != 0) {
       G.Value = Arguments[++K];
     } else {
-      if (Spec->Key == OptionKey::Disk) return Usage(Streams, Name, "needs exactly one instant (not -)");
-      return Usage(Streams, Name, std::string("needs a value: ") + Spec->ValueName);
+      if (Row->Key == OptionKey::Disk) return Usage(Streams, Name, "needs exactly one instant (not -)");
+      return Usage(Streams, Name, std::string("needs a value: ") + Row->ValueName);
     }
-    if (Spec->ValueName != nullptr && G.Value.empty()) return Usage(Streams, Name, "the value is empty");
-    if (Given[Index].Given && Spec->ValueName != nullptr)
+    if (Row->ValueName != nullptr && G.Value.empty()) return Usage(Streams, Name, "the value is empty");
+    if (A.Given[Index].Given && Row->ValueName != nullptr)
       return Usage(Streams, Name, "is given more than once");
-    if (!Given[Index].Given) Order.push_back(Index);
-    Given[Index] = G;
+    if (!A.Given[Index].Given) A.Order.push_back(Index);
+    A.Given[Index] = G;
   }
-  if (Help || Version) {
-    Request.Mode = Help ? ToolMode::Help : ToolMode::Version;
-    return ExitSuccess;
-  }
+  return ExitSuccess;
+}
 
-  const bool Range = Given[IndexOf(OptionKey::From)].Given || Given[IndexOf(OptionKey::To)].Given ||
-                     Given[IndexOf(OptionKey::Step)].Given;
-  const bool FromInput = !Positional.empty() && Positional[0] == "-";
-  if (Given[IndexOf(OptionKey::Disk)].Given) Request.Mode = ToolMode::Disk;
-  else if (Range) Request.Mode = ToolMode::Range;
-  else if (FromInput) Request.Mode = ToolMode::Input;
-  else Request.Mode = ToolMode::List;
-  if (const int Code = CheckModeOfOptions(Given, Order, Request.Mode, Streams)) return Code;
+ToolMode ModeOf(const ScannedArguments& A) {
+  if (A.Help) return ToolMode::Help;
+  if (A.Version) return ToolMode::Version;
+  if (GivenOf(A, OptionKey::Disk).Given) return ToolMode::Disk;
+  if (GivenOf(A, OptionKey::From).Given || GivenOf(A, OptionKey::To).Given || GivenOf(A, OptionKey::Step).Given)
+    return ToolMode::Range;
+  if (!A.Positional.empty() && A.Positional[0] == "-") return ToolMode::Input;
+  return ToolMode::List;
+}
 
-  switch (Request.Mode) {
+// The instant arguments and the parts of a range that the mode needs.
+int CheckInstantArguments(const ScannedArguments& A, ToolMode Mode, const ToolStreams& Streams) {
+  const std::vector<std::string>& P = A.Positional;
+  switch (Mode) {
     case ToolMode::Disk:
-      if (!Positional.empty()) return Usage(Streams, "--disk", "needs exactly one instant (not -)");
+      if (!P.empty()) return Usage(Streams, "--disk", "needs exactly one instant (not -)");
       break;
     case ToolMode::Range:
-      if (!Positional.empty())
-        return Usage(Streams, Positional[0], "instants cannot be given with --from, --to and --step");
+      if (!P.empty()) return Usage(Streams, P[0], "instants cannot be given with --from, --to and --step");
       for (const OptionKey Key : {OptionKey::From, OptionKey::To, OptionKey::Step})
-        if (!Given[IndexOf(Key)].Given)
+        if (!GivenOf(A, Key).Given)
           return Usage(Streams, Options[IndexOf(Key)].Long, "missing: a range needs --from, --to and --step");
       break;
     case ToolMode::Input:
     case ToolMode::List:
-      if (Positional.empty())
+      if (P.empty())
         return Usage(Streams, "no instant",
                      "give instants, - for standard input, or --from, --to and --step (see --help)");
-      for (const std::string& P : Positional)
-        if (P == "-" && Positional.size() > 1)
-          return Usage(Streams, "-", "reads the instants from standard input and takes no other instant");
+      if (P.size() > 1 && std::find(P.begin(), P.end(), "-") != P.end())
+        return Usage(Streams, "-", "reads the instants from standard input and takes no other instant");
       break;
     default:
       break;
   }
+  return ExitSuccess;
+}
 
-  Request.JulianDates = Given[IndexOf(OptionKey::JulianDates)].Given;
-  Request.Header = !Given[IndexOf(OptionKey::NoHeader)].Given;
-  Request.Disk.Mirror = Given[IndexOf(OptionKey::Mirror)].Given;
-  Request.Disk.Overlay = Given[IndexOf(OptionKey::Overlay)].Given;
+}  // namespace
+
+int ReadToolRequest(const std::vector<std::string>& Arguments, const ToolStreams& Streams,
+                    ToolRequest& Request) {
+  Request = ToolRequest{};
+  ScannedArguments A;
+  if (const int Code = ScanArguments(Arguments, Streams, A)) return Code;
+  Request.Mode = ModeOf(A);
+  if (Request.Mode == ToolMode::Help || Request.Mode == ToolMode::Version) return ExitSuccess;
+  if (const int Code = CheckModeOfOptions(A.Given, A.Order, Request.Mode, Streams)) return Code;
+  if (const int Code = CheckInstantArguments(A, Request.Mode, Streams)) return Code;
+
+  Request.JulianDates = GivenOf(A, OptionKey::JulianDates).Given;
+  Request.Header = !GivenOf(A, OptionKey::NoHeader).Given;
+  Request.Disk.Mirror = GivenOf(A, OptionKey::Mirror).Given;
+  Request.Disk.Overlay = GivenOf(A, OptionKey::Overlay).Given;
   // The overlay has no form to fill.
   if (Request.Disk.Overlay) {
     for (std::size_t K = 0; K < OptionCount; ++K) {
       const int32_t Key = static_cast<int32_t>(Options[K].Key);
-      if (Given[K].Given && Key >= static_cast<int32_t>(OptionKey::Observer) &&
+      if (A.Given[K].Given && Key >= static_cast<int32_t>(OptionKey::Observer) &&
           Key <= static_cast<int32_t>(OptionKey::Notes)) {
-        return Usage(Streams, Given[K].Spelling, "does not apply to --overlay");
+        return Usage(Streams, A.Given[K].Spelling, "does not apply to --overlay");
       }
     }
   }
-  if (const int Code = ConvertValues(Given, Streams, Request)) return Code;
-
-  if (Request.Mode == ToolMode::Range && NanosecondsOf(Request.To) < NanosecondsOf(Request.From)) {
-    const GivenOption& From = Given[IndexOf(OptionKey::From)];
-    return Usage(Streams, Typed(Given[IndexOf(OptionKey::To)]), "before " + Typed(From));
-  }
+  if (const int Code = ConvertValues(A.Given, Streams, Request)) return Code;
+  if (Request.Mode == ToolMode::Range && NanosecondsOf(Request.To) < NanosecondsOf(Request.From))
+    return Usage(Streams, Typed(GivenOf(A, OptionKey::To)), "before " + Typed(GivenOf(A, OptionKey::From)));
   if (Request.Mode == ToolMode::List) {
     std::string Problem;
-    for (const std::string& Text : Positional) {
+    for (const std::string& Text : A.Positional) {
       ReadInstantValue Value;
       if (!ReadInstantText(Text, Request.JulianDates, Streams, Value, Problem))
         return Usage(Streams, Text, Problem);
@@ -753,7 +775,11 @@ int RunToolRequest(const ToolRequest& Request, const ToolStreams& Streams) {
   }
   Writer W{ByteSink{WriteFd, &Fd}, Request.OutputFile, false, {}, 0};
   W.Pending.reserve(OutputBlock + 1024);
-  int Code = RunMode(Request, W, Streams);
+  // The rows go to the file: a terminal on standard output does not hide
+  // the progress line.
+  ToolStreams ToTheFile = Streams;
+  ToTheFile.OutputIsTerminal = false;
+  int Code = RunMode(Request, W, ToTheFile);
   const int CloseError = CloseFd(Fd) != 0 ? errno : 0;
   if (Code == ExitSuccess && CloseError != 0) {
     ReportError(Streams.Error, ToolName, "",

@@ -226,9 +226,9 @@ RunResult Execute(const std::vector<std::string>& Args, std::string_view Input =
 }
 
 // A shell command line with the command under test as $0 (bash, for
-// PIPESTATUS and ulimit).
+// PIPESTATUS and ulimit); only for a Linux build, run without a launcher.
 RunResult Shell(const std::string& Script, std::string_view Input = {}) {
-  const std::vector<std::string> Args = {"-c", Script, SUNPOLE_EPHEMERIS_BINARY};
+  const std::vector<std::string> Args = {"-c", Script, TheProgram().Command.back()};
   return Execute(Args, Input, Output::Captured, ProgramUnderTest{{"/bin/bash"}, {}});
 }
 
@@ -689,7 +689,8 @@ TEST(StandardInput, EndlessLineIsRefusedAsItArrives) {
 // The same through the real program and a real /dev/zero.
 TEST(StandardInput, DevZeroEndsWithTwo) {
   if (Launched()) GTEST_SKIP() << "run on Linux";
-  const RunResult R = Shell("\"$0\" - < /dev/zero");
+  // timeout ends a run that reads on (exit 124).
+  const RunResult R = Shell("timeout 60 \"$0\" - < /dev/zero");
   EXPECT_EQ(R.Out, "");
   EXPECT_EQ(R.Err, "sunpole-ephemeris: line 1: longer than 4096 bytes\n");
   EXPECT_EQ(R.ExitCode, 2);
@@ -703,6 +704,15 @@ TEST(StandardInput, SkipsTheHeaderAndAByteOrderMark) {
   EXPECT_EQ(R.Out, TsvHeader + February3Row + RowOf("2019-02-03T10:30:00Z", February3 + 10.5L / 24.0L));
   EXPECT_EQ(R.Err, "");
   EXPECT_EQ(R.ExitCode, 0);
+}
+
+// A bad first line: nothing at all on standard output, not even the
+// header.
+TEST(StandardInput, BadFirstLineLeavesStandardOutputEmpty) {
+  const RunResult R = Execute({"-"}, "2019-02-30\n");
+  EXPECT_EQ(R.Out, "");
+  EXPECT_EQ(R.Err, "sunpole-ephemeris: line 1: February 2019 has no day 30\n");
+  EXPECT_EQ(R.ExitCode, 2);
 }
 
 TEST(StandardInput, OnlyCommentsGiveTheHeaderAlone) {
@@ -1207,6 +1217,7 @@ TEST_F(OutputFileTest, OldFileSurvivesABadLine) {
 // The file replaced keeps its permissions; a new file gets those of the
 // umask.
 TEST_F(OutputFileTest, ReplacedFileKeepsItsPermissions) {
+  if (Launched()) GTEST_SKIP() << "POSIX permissions";
   ASSERT_EQ(chmod(Old.c_str(), 0640), 0);
   ASSERT_EQ(Execute({"--disk", "2019-02-03", "-o", Old}).ExitCode, 0);
   struct stat After;

@@ -119,6 +119,7 @@ const RejectedCase RejectedCases[] = {
   {"OffsetOneDigitMinute", "2019-02-03T10:30+01:0", Malformed},
   {"OffsetColonAlone",   "2019-02-03T10:30+01:",    Malformed},
   {"OffsetWithSeconds",  "2019-02-03T10:30+01:00:00", Malformed},
+  {"OffsetDigitsAfterMinutes", "2019-02-03T10:30+23:2659", Malformed},
   {"OffsetAndZ",         "2019-02-03T10:30+01:00Z", Malformed},
   {"ZAndOffset",         "2019-02-03T10:30Z+01:00", Malformed},
   {"PointAndComma",      "2019-02-03T10:30:00.,5",  Malformed},
