@@ -2,7 +2,7 @@
 
 #include "dialogue/console.h"
 #include "dialogue/dialogue_loop.h"
-#include "dialogue/extended_precision.h"
+#include "sunpole/extended_precision.h"
 
 #ifndef _WIN32
 #include <csignal>
@@ -10,12 +10,12 @@
 
 int main() {
 #ifdef _WIN32
-  UseFullExtendedPrecision();
+  sunpole::UseFullExtendedPrecision();
 #else
   // A closed output pipe must come back as a failed write (EPIPE), reported
   // and ended with exit code 1, not as a signal.
   std::signal(SIGPIPE, SIG_IGN);
 #endif
-  Console Con = OpenConsole(StandardInput(), StandardOutput(), StandardError());
+  Console Con = OpenConsole(StandardInput(), StandardOutput(), StandardError(), "sunpole");
   return RunDialogue(Con);
 }

@@ -20,9 +20,12 @@
 #include <string>
 #include <vector>
 
-#include "dialogue/number_text.h"
-#include "ephemeris/solar_axis.h"
+#include "common/number_text.h"
+#include "ephemeris/constants.h"
+#include "sunpole/solar_axis.h"
 #include "ephemeris_tool/table.h"
+
+using namespace sunpole;
 
 namespace {
 
@@ -42,10 +45,7 @@ constexpr long double CaptionLeft = 20.0L;
 constexpr long double CaptionTop = 244.0L;
 
 // Degrees to radians, pi / 180 with pi at full extended precision.
-constexpr long double Degree = 0.017453292519943295769L;
-// Pi to 17 significant digits: the degrees of the caption are those of the
-// dialogue's table, P / pi * 180 with this pi.
-constexpr long double TablePi = 3.1415926535897932L;
+constexpr long double Degree = DegreesToRadians;
 // Largest step of the curve parameter between two vertices: 1 degree, at
 // most 4 micrometres from the true curve on the largest disc.
 constexpr long double SampleStep = 1.0L * Degree;
@@ -506,14 +506,14 @@ void AppendLongitudeLabels(std::string& Out, const DiscGeometry& G, int32_t Grid
 // An angle in degrees with Decimals places and the degree sign.
 std::string DegreesText(long double Radians, int32_t Decimals) {
   std::string Text;
-  WriteFixed(Text, Radians / TablePi * 180.0L, 0, Decimals);
+  WriteFixed(Text, TableDegrees(Radians), 0, Decimals);
   return Text + "&#176;";
 }
 
 // L0 in degrees as the table writes it, in [0, 360): never 360.000.
 std::string LongitudeText(long double Radians, int32_t Decimals) {
   std::string Text;
-  AppendLongitude(Text, Radians / TablePi * 180.0L, Decimals);
+  AppendLongitude(Text, TableDegrees(Radians), Decimals);
   return Text + "&#176;";
 }
 
@@ -669,7 +669,7 @@ std::string DiskSvg(JulianDate JD, const std::string& InstantText, const DiskOpt
          "paint-order=\"stroke\" font-size=\"";
   Out += ShortNumber(LabelSize, 3);
   Out += "\">\n";
-  const long double L0Degrees = static_cast<long double>(Axis.L0) / TablePi * 180.0L;
+  const long double L0Degrees = TableDegrees(static_cast<long double>(Axis.L0));
   AppendLatitudeLabels(Out, G, Grid);
   AppendLongitudeLabels(Out, G, Grid, L0Degrees, Meridians, Taken);
   Out += "</g>\n";

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "ephemeris/julian_date.h"
+#include "sunpole/julian_date.h"
 
 // How the disc is drawn; the caller has checked the values.
 struct DiskOptions {
@@ -53,4 +53,4 @@ struct DiskOptions {
 // "meridian-e30", "meridian-180" and "central-meridian".  A path runs in
 // the order of increasing latitude (meridians) or of increasing offset
 // west (parallels); a whole visible parallel is closed.
-std::string DiskSvg(JulianDate JD, const std::string& InstantText, const DiskOptions& Options);
+std::string DiskSvg(sunpole::JulianDate JD, const std::string& InstantText, const DiskOptions& Options);

@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+using namespace sunpole;
+
 namespace {
 
 const char* const MonthNames[] = {"January", "February", "March",     "April",   "May",      "June",

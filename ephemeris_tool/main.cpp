@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogue/extended_precision.h"
+#include "sunpole/extended_precision.h"
 #include "ephemeris_tool/tool.h"
 
 #ifdef _WIN32
@@ -67,7 +67,7 @@ int WriteOut(const std::string& Text, const ByteSink& Error) {
 
 int main(int argc, char** argv) {
 #ifdef _WIN32
-  UseFullExtendedPrecision();
+  sunpole::UseFullExtendedPrecision();
 #else
   // A closed output pipe must come back as a failed write (EPIPE), reported
   // with exit code 1, not as a signal.

@@ -2,16 +2,15 @@
 
 #include "ephemeris_tool/table.h"
 
-#include "dialogue/number_text.h"
-#include "ephemeris/solar_axis.h"
+#include "common/number_text.h"
+#include "ephemeris/constants.h"
+#include "sunpole/solar_axis.h"
+
+using namespace sunpole;
 
 namespace {
 
-// Pi to 17 significant digits, the value the dialogue's table converts
-// with.
-constexpr long double TablePi = 3.1415926535897932L;
-
-long double Degrees(double Radians) { return static_cast<long double>(Radians) / TablePi * 180.0L; }
+long double Degrees(double Radians) { return TableDegrees(static_cast<long double>(Radians)); }
 
 // WriteFixed without the point it leaves after 0 decimals.
 void AppendNumber(std::string& Out, long double X, int32_t Decimals) {

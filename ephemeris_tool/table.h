@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "ephemeris/julian_date.h"
+#include "sunpole/julian_date.h"
 
 enum class TableFormat { Tsv, Csv, Json };
 
@@ -35,7 +35,7 @@ struct RowValues {
 //                          3.1415926535897932, the dialogue's conversion,
 //                          so that P at 8 decimals is the dialogue's) and
 //                          CarringtonRotation(JD)
-RowValues ComputeRow(JulianDate JD);
+RowValues ComputeRow(sunpole::JulianDate JD);
 
 // Appends L0 in degrees with Decimals by the rule of WriteFixed (no point
 // with 0 decimals), kept in [0, 360) as written: a value that rounds up to
@@ -50,5 +50,5 @@ void AppendHeader(std::string& Out, const TableOptions& Options);
 // Options.Decimals and the rotation with Options.Decimals +
 // RotationExtraDecimals, by the rule of WriteFixed.  With 0 decimals no
 // point is written.  An L0 that rounds to 360 is written as 0.
-void AppendRow(std::string& Out, std::string_view InstantText, JulianDate JD,
+void AppendRow(std::string& Out, std::string_view InstantText, sunpole::JulianDate JD,
                const RowValues& Values, const TableOptions& Options);

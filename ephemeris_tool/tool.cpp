@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "dialogue/number_text.h"
+#include "common/number_text.h"
 #include "ephemeris_tool/disk.h"
 #include "ephemeris_tool/instant.h"
 #include "ephemeris_tool/progress.h"
 #include "ephemeris_tool/table.h"
+
+using namespace sunpole;
 
 namespace {
 

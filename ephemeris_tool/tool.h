@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogue/console.h"
+#include "common/byte_io.h"
 
 // The options as given on the command line, as text; a flag is a bool.
 struct ToolRequest {

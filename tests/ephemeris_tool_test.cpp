@@ -30,9 +30,11 @@
 
 #include "tests/test_support.h"
 
-#include "dialogue/number_text.h"
+#include "common/number_text.h"
 #include "ephemeris/julian_date.h"
 #include "ephemeris/solar_axis.h"
+
+using namespace sunpole;
 
 namespace {
 
