@@ -5,7 +5,16 @@
 
 #include <cmath>
 
-using namespace sunpole;
+#include "common/number_text.h"
+#include "ephemeris/constants.h"
+#include "ephemeris/julian_date.h"
+
+using sunpole::CalendarDate;
+using sunpole::DateOfDayNumber;
+using sunpole::DayNumberOf;
+using sunpole::FirstGregorianDateKey;
+using sunpole::JulianDate;
+using sunpole::JulianDateAt;
 
 namespace {
 
@@ -14,9 +23,6 @@ const char* const MonthNames[] = {"January", "February", "March",     "April",  
 
 constexpr int64_t NanosecondsPerMinute = 60 * NanosecondsPerSecond;
 constexpr int64_t NanosecondsPerHour = 60 * NanosecondsPerMinute;
-
-// The first Gregorian date, 1582 October 15, as Year*10000 + Month*100 + Day.
-constexpr int64_t FirstGregorianDate = 15821015;
 
 int64_t DateKey(int64_t Year, int64_t Month, int64_t Day) { return Year * 10000 + Month * 100 + Day; }
 
@@ -39,13 +45,6 @@ bool ReadDigits(std::string_view Text, std::size_t& Pos, int32_t Count, int32_t&
     Value = Value * 10 + (Text[Pos] - '0');
   }
   return true;
-}
-
-// Day number of a valid date: the Julian Day Number, whose day begins at
-// Julian Date DayNumber - 0.5.  JulianDateAt at 0 h is that number minus one
-// half, exact for every accepted year.
-int64_t DayNumberOf(CalendarDate Date) {
-  return static_cast<int64_t>(JulianDateAt(Date, 0, 0, 0.0L) + 0.5L);
 }
 
 // Floor of a / b for b > 0.
@@ -160,7 +159,7 @@ bool ParseInstant(std::string_view Text, Instant& Result, std::string& Problem) 
     return false;
   }
   const int64_t Key = DateKey(Y, Month, Day);
-  if (Key > DateKey(1582, 10, 4) && Key < FirstGregorianDate) {
+  if (Key > DateKey(1582, 10, 4) && Key < FirstGregorianDateKey) {
     Problem = "1582-10-05 to 1582-10-14 do not exist: the Gregorian calendar follows "
               "1582-10-04 with 1582-10-15";
     return false;
@@ -228,8 +227,7 @@ Instant InstantOfNanoseconds(Nanoseconds Count) {
   const Nanoseconds Days = FloorDiv(Count, NanosecondsPerDay);
   const int64_t OfDay = static_cast<int64_t>(Count - Days * NanosecondsPerDay);
   Instant Result;
-  // 0 h of the day: CalendarInstantOf reads the whole day exactly.
-  Result.Date = CalendarInstantOf(static_cast<long double>(static_cast<int64_t>(Days)) - 0.5L).Date;
+  Result.Date = DateOfDayNumber(static_cast<int64_t>(Days));
   Result.Hours = static_cast<int32_t>(OfDay / NanosecondsPerHour);
   Result.Minutes = static_cast<int32_t>(OfDay % NanosecondsPerHour / NanosecondsPerMinute);
   Result.Nanoseconds = OfDay % NanosecondsPerMinute;
@@ -312,13 +310,6 @@ bool ParseDuration(std::string_view Text, Nanoseconds& Result, std::string& Prob
 }
 
 namespace {
-
-// The extended powers of ten 10^0 to 10^27, each exact (5^27 < 2^64).
-long double PowerOfTen(int32_t N) {
-  long double P = 1.0L;
-  for (int32_t K = 0; K < N; ++K) P *= 10.0L;
-  return P;
-}
 
 // The accepted Julian Dates: from 0 h of the earliest year's first day to
 // the last whole second of the latest year, so that rounding to the
