@@ -217,4 +217,77 @@ TEST(CalendarInstantOf, OutsideTheRangeGivesYearZero) {
   }
 }
 
+// ---------------------------------------------------------------- day numbers
+
+struct DayNumberCase {
+  const char* label;
+  CalendarDate Date;  // as given to DayNumberOf
+  int64_t want;
+  CalendarDate Back;  // DateOfDayNumber(want): the date normalised
+};
+
+// Hand values: J2000.0 falls on day 2451545; the Julian calendar ends on
+// 1582-10-04 (day 2299160) and the Gregorian begins on 1582-10-15; day 0
+// is -4712-01-01 of the Julian calendar, and 3712 Julian years later are
+// 928 cycles of 1461 days; the Modified Julian Date 0 is day 2400001.
+// clang-format off
+constexpr DayNumberCase DayNumberCases[] = {
+  {"J2000",             {1, 1, 2000},     2451545, {1, 1, 2000}},
+  {"LastJulianDay",     {4, 10, 1582},    2299160, {4, 10, 1582}},
+  {"FirstGregorianDay", {15, 10, 1582},   2299161, {15, 10, 1582}},
+  {"DayZero",           {1, 1, -4712},    0,       {1, 1, -4712}},
+  {"YearMinus1000",     {1, 1, -1000},    1355808, {1, 1, -1000}},
+  {"ModifiedJulianZero",{17, 11, 1858},   2400001, {17, 11, 1858}},
+  {"MonthThirteen",     {1, 13, 1999},    2451545, {1, 1, 2000}},
+  {"MonthZero",         {1, 0, 2000},     2451514, {1, 12, 1999}},
+};
+// clang-format on
+
+class DayNumberTest : public testing::TestWithParam<DayNumberCase> {};
+
+TEST_P(DayNumberTest, CountsAndReadsBack) {
+  const DayNumberCase& c = GetParam();
+  EXPECT_EQ(DayNumberOf(c.Date), c.want);
+  const CalendarDate Back = DateOfDayNumber(c.want);
+  EXPECT_EQ(Back.Year, c.Back.Year);
+  EXPECT_EQ(Back.Month, c.Back.Month);
+  EXPECT_EQ(Back.Day, c.Back.Day);
+  // JulianDateAt's day begins half a day before the day number.
+  EXPECT_TRUE(NearL(JulianDateAt(c.Date, 0, 0, 0.0L), static_cast<long double>(c.want) - 0.5L, 0.0L));
+}
+
+INSTANTIATE_TEST_SUITE_P(Hand, DayNumberTest, testing::ValuesIn(DayNumberCases),
+                         [](const auto& i) { return std::string(i.param.label); });
+
+struct GregorianCase {
+  const char* label;
+  CalendarDate Date;
+  bool want;
+};
+
+constexpr GregorianCase GregorianCases[] = {
+    {"LastJulianDay", {4, 10, 1582}, false},   {"DroppedDay", {14, 10, 1582}, false},
+    {"FirstGregorianDay", {15, 10, 1582}, true}, {"NextYear", {1, 1, 1583}, true},
+    {"FarPast", {31, 12, -5000}, false},       {"DayFieldCarries", {115, 9, 1582}, true},
+};
+
+class GregorianDateTest : public testing::TestWithParam<GregorianCase> {};
+
+// The switch is read from the fields as given: day 115 of September 1582
+// reads as 15821015 and counts as Gregorian.
+TEST_P(GregorianDateTest, SwitchAtOctoberFifteenth1582) {
+  EXPECT_EQ(IsGregorianDate(GetParam().Date), GetParam().want);
+}
+
+INSTANTIATE_TEST_SUITE_P(Switch, GregorianDateTest, testing::ValuesIn(GregorianCases),
+                         [](const auto& i) { return std::string(i.param.label); });
+
+TEST(FloorDivTest, RoundsTowardMinusInfinity) {
+  EXPECT_EQ(FloorDiv(7, 2), 3);
+  EXPECT_EQ(FloorDiv(-7, 2), -4);
+  EXPECT_EQ(FloorDiv(-6, 2), -3);
+  EXPECT_EQ(FloorDiv(0, 5), 0);
+  EXPECT_EQ(FloorDiv(-1, 146097), -1);
+}
+
 }  // namespace
