@@ -6,7 +6,10 @@
 
 #include "dialogue/clock_time.h"
 #include "dialogue/prompts.h"
-#include "ephemeris/solar_axis.h"
+#include "ephemeris/constants.h"
+#include "sunpole/solar_axis.h"
+
+using namespace sunpole;
 
 CalendarDate EnteredDate{};
 std::string DayText;
@@ -18,10 +21,6 @@ long double LoopValue = 0.0L;
 long double PositionAngle = 0.0L;
 
 namespace {
-
-// Pi to 17 significant digits, as an extended: the degrees of the table are
-// computed with this value, not with the extended value nearest to pi.
-constexpr long double TablePi = 3.1415926535897932L;
 
 // Earliest clock value accepted at the time prompt, hours.
 constexpr long double EarliestClock = -1000000.0L;
@@ -62,7 +61,7 @@ void WriteTable(Console& Con, std::string_view DegreeSign) {
     PositionAngle = PositionAngleAt(JD);
     WriteReal(Con, Clock, 6, 2);
     WriteText(Con, ": ");
-    WriteReal(Con, PositionAngle / TablePi * 180.0L, 12, 8);
+    WriteReal(Con, TableDegrees(PositionAngle), 12, 8);
     WriteText(Con, DegreeSign);
     WriteLineEnd(Con);
     LoopValue = LoopValue + 1.0L;

@@ -5,13 +5,14 @@
 #include <string>
 #include <string_view>
 
+#include "dialogue/clock_time.h"
 #include "dialogue/console.h"
 #include "dialogue/degree_sign.h"
-#include "ephemeris/julian_date.h"
+#include "sunpole/julian_date.h"
 
 // Process-wide state of the dialogue.  RunDialogue sets the defaults at its
 // start; between cycles every prompt offers what was typed last.
-extern CalendarDate EnteredDate;   // filled by the three integer prompts
+extern sunpole::CalendarDate EnteredDate;  // filled by the three integer prompts
 extern std::string DayText;        // default of the day prompt, "3" at start
 extern std::string MonthText;      // "2" at start
 extern std::string YearText;       // "2019" at start

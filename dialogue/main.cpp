@@ -5,7 +5,7 @@
 #include "dialogue/console.h"
 #include "dialogue/degree_sign.h"
 #include "dialogue/dialogue_loop.h"
-#include "dialogue/extended_precision.h"
+#include "sunpole/extended_precision.h"
 
 #ifndef _WIN32
 #include <csignal>
@@ -13,7 +13,7 @@
 
 int main(int argc, char** argv) {
 #ifdef _WIN32
-  UseFullExtendedPrecision();
+  sunpole::UseFullExtendedPrecision();
 #else
   // A closed output pipe must come back as a failed write (EPIPE), reported
   // and ended with exit code 1, not as a signal.
@@ -22,6 +22,6 @@ int main(int argc, char** argv) {
   const int Answered =
       AnswerArguments(argc, argv, SUNPOLE_VERSION, StandardOutput(), StandardError());
   if (Answered >= 0) return Answered;
-  Console Con = OpenConsole(StandardInput(), StandardOutput(), StandardError());
+  Console Con = OpenConsole(StandardInput(), StandardOutput(), StandardError(), "sunpole");
   return RunDialogue(Con, DegreeSignForStandardOutput());
 }

@@ -24,9 +24,12 @@
 #include <string>
 #include <vector>
 
-#include "dialogue/number_text.h"
-#include "ephemeris/solar_axis.h"
+#include "common/number_text.h"
+#include "ephemeris/constants.h"
 #include "ephemeris_tool/table.h"
+#include "sunpole/solar_axis.h"
+
+using namespace sunpole;
 
 namespace {
 
@@ -88,10 +91,7 @@ static_assert(std::size(RegularWidths) == 95 && std::size(BoldWidths) == 95);
 constexpr long double DegreeSignWidth = 1024.0L;
 
 // Degrees to radians, pi / 180 with pi at full extended precision.
-constexpr long double Degree = 0.017453292519943295769L;
-// Pi to 17 significant digits: the degrees of the caption are those of the
-// command's table, radians / pi * 180 with this pi.
-constexpr long double TablePi = 3.1415926535897932L;
+constexpr long double Degree = DegreesToRadians;
 // Step of the curves' parameter between two vertices: 1 degree, at most
 // 4 micrometres from the true curve on the largest disc.
 constexpr int32_t StepsPerTurn = 360;
@@ -431,7 +431,7 @@ std::vector<GridMeridian> GridMeridians(const DiscOptions& Options, double L0) {
     return All;
   }
   // Carrington longitude L = L0 + W, so W = L - L0, reduced to (-180, 180].
-  const long double L0Degrees = static_cast<long double>(L0) / TablePi * 180.0L;
+  const long double L0Degrees = TableDegrees(static_cast<long double>(L0));
   for (int32_t L = 0; L < 360; L += Grid) {
     long double W = static_cast<long double>(L) - L0Degrees;
     while (W > 180.0L) W -= 360.0L;
@@ -823,9 +823,7 @@ bool InMeasuredEra(JulianDate JD) {
 void PlaceCaption(std::vector<DiscText>& Texts, JulianDate JD, const std::string& InstantText,
                   const DiscOptions& Options, const AxisOrientation& Axis, long double Rotation) {
   const std::string Deg = "\xC2\xB0";
-  const auto Degrees = [](double Radians) {
-    return static_cast<long double>(Radians) / TablePi * 180.0L;
-  };
+  const auto Degrees = [](double Radians) { return TableDegrees(static_cast<long double>(Radians)); };
   std::string L0;
   AppendLongitude(L0, Degrees(Axis.L0), 3);
   const std::string Values = "P = " + DegreesText(Degrees(Axis.P), 3) + Deg + "    B0 = " +

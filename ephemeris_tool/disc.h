@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ephemeris/julian_date.h"
+#include "sunpole/julian_date.h"
 
 // Diameters the page has room for, mm.  The largest leaves room for the
 // compass letters outside the limb within the 10 mm margins of the page.
@@ -97,7 +97,7 @@ struct DiscLayout {
 // the meridians' labels below the equator, from the central meridian
 // outwards, then outside the limb those that found no place below the
 // equator.
-DiscLayout LayOutDisc(JulianDate JD, const std::string& InstantText, const DiscOptions& Options);
+DiscLayout LayOutDisc(sunpole::JulianDate JD, const std::string& InstantText, const DiscOptions& Options);
 
 // Width of a text in the font of the page, mm: the advance widths of DejaVu
 // Sans (or DejaVu Sans Bold), the widest family the page names; any
@@ -157,4 +157,4 @@ std::string DiscFormTextProblem(DiscField Field, const std::string& Text);
 // long), the rotation arrow <line id="rotation-arrow"> from tail to head.
 // The form's texts are <text id="form-observer"> ... "form-notes", each
 // after its label, on its rule <line id="rule-observer"> ... "rule-notes".
-std::string DiscSvg(JulianDate JD, const std::string& InstantText, const DiscOptions& Options);
+std::string DiscSvg(sunpole::JulianDate JD, const std::string& InstantText, const DiscOptions& Options);

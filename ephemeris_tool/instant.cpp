@@ -5,6 +5,16 @@
 
 #include <cmath>
 
+#include "common/number_text.h"
+#include "ephemeris/constants.h"
+#include "ephemeris/julian_date.h"
+
+using sunpole::CalendarDate;
+using sunpole::DateOfDayNumber;
+using sunpole::DayNumberOf;
+using sunpole::JulianDate;
+using sunpole::JulianDateAt;
+
 namespace {
 
 const char* const MonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
@@ -350,13 +360,6 @@ bool ParseDuration(std::string_view Text, Nanoseconds& Result, std::string& Prob
 }
 
 namespace {
-
-// The extended powers of ten 10^0 to 10^27, each exact (5^27 < 2^64).
-long double PowerOfTen(int32_t N) {
-  long double P = 1.0L;
-  for (int32_t K = 0; K < N; ++K) P *= 10.0L;
-  return P;
-}
 
 // The accepted Julian Dates: from 0 h of the earliest year's first day to
 // the last whole second of the latest year, so that rounding to the

@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
-#include "ephemeris/julian_date.h"
+#include "sunpole/julian_date.h"
 
 // A calendar instant in UT, held exactly in integers.
 struct Instant {
-  CalendarDate Date;    // Julian calendar before 1582-10-15, Gregorian from it
+  sunpole::CalendarDate Date;    // Julian calendar before 1582-10-15, Gregorian from it
   int32_t Hours;        // 0..23
   int32_t Minutes;      // 0..59
   int64_t Nanoseconds;  // of the minute, 0..59999999999
@@ -67,7 +67,7 @@ void AppendInstant(std::string& Out, const Instant& Value);
 
 // Julian Date of an instant through JulianDateAt, the seconds of the minute
 // being the nanoseconds / 10^9 in extended.
-JulianDate JulianDateOfInstant(const Instant& Value);
+sunpole::JulianDate JulianDateOfInstant(const Instant& Value);
 
 // Nanoseconds from -4712-01-01 0 h UT (Julian Date -0.5, the start of the
 // day of Julian Day Number 0) to the instant, and back.  Exact.  The inverse
@@ -92,8 +92,8 @@ inline constexpr Nanoseconds MaxStepNanoseconds =
 // point and more digits, with at most 19 significant digits, and within the
 // accepted years.  The value is the digits as an integer divided by the
 // power of ten in extended, so it is the extended value nearest the text.
-bool ParseJulianDate(std::string_view Text, JulianDate& Result, std::string& Problem);
+bool ParseJulianDate(std::string_view Text, sunpole::JulianDate& Result, std::string& Problem);
 
 // The calendar instant of a Julian Date rounded to the nearest millisecond
 // (a half rounds up), for the instant column of rows given as Julian Dates.
-Instant InstantOfJulianDate(JulianDate JD);
+Instant InstantOfJulianDate(sunpole::JulianDate JD);

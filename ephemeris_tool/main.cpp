@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogue/extended_precision.h"
+#include "sunpole/extended_precision.h"
 #include "ephemeris_tool/tool.h"
 
 #ifdef _WIN32
@@ -40,7 +40,7 @@ int64_t SystemNanoseconds() {
 
 int main(int argc, char** argv) {
 #ifdef _WIN32
-  UseFullExtendedPrecision();
+  sunpole::UseFullExtendedPrecision();
   _setmode(0, _O_BINARY);
   _setmode(1, _O_BINARY);
 #else

@@ -4,16 +4,15 @@
 
 #include <cmath>
 
-#include "dialogue/number_text.h"
-#include "ephemeris/solar_axis.h"
+#include "common/number_text.h"
+#include "ephemeris/constants.h"
+#include "sunpole/solar_axis.h"
+
+using namespace sunpole;
 
 namespace {
 
-// Pi to 17 significant digits, the value the dialogue's table converts
-// with.
-constexpr long double TablePi = 3.1415926535897932L;
-
-long double Degrees(double Radians) { return static_cast<long double>(Radians) / TablePi * 180.0L; }
+long double Degrees(double Radians) { return TableDegrees(static_cast<long double>(Radians)); }
 
 // 10^N for N = 0..19, exact in 64 bits.
 uint64_t PowerOfTenInteger(int32_t N) {

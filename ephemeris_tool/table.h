@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "ephemeris/julian_date.h"
+#include "sunpole/julian_date.h"
 
 enum class TableFormat { Tsv, Csv, Json };
 
@@ -37,7 +37,7 @@ struct RowValues {
 //                          3.1415926535897932, the dialogue's conversion,
 //                          so that P at 8 decimals is the dialogue's) and
 //                          CarringtonRotation(JD)
-RowValues ComputeRow(JulianDate JD);
+RowValues ComputeRow(sunpole::JulianDate JD);
 
 // Appends X with Decimals by the rule of WriteFixed, but without the point
 // it leaves after 0 decimals and without a minus sign on a value that
@@ -64,5 +64,5 @@ void AppendHeader(std::string& Out, const TableOptions& Options);
 // Z), the Julian Date with JulianDateDecimals and P, B0, L0 with
 // Options.Decimals by AppendNumber and AppendLongitude, and the rotation
 // with Options.Decimals + RotationExtraDecimals by AppendRotation.
-void AppendRow(std::string& Out, std::string_view InstantText, JulianDate JD,
+void AppendRow(std::string& Out, std::string_view InstantText, sunpole::JulianDate JD,
                const RowValues& Values, const TableOptions& Options);

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "dialogue/number_text.h"
+#include "common/number_text.h"
 #include "ephemeris_tool/progress.h"
 
 #ifdef _WIN32
@@ -21,6 +21,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
+
+using namespace sunpole;
 
 namespace {
 

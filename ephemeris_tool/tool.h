@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogue/console.h"
+#include "common/byte_io.h"
 #include "ephemeris_tool/disc.h"
 #include "ephemeris_tool/instant.h"
 #include "ephemeris_tool/table.h"
@@ -48,7 +48,7 @@ enum class ToolMode {
 // One instant as read: its canonical UT text and its Julian Date.
 struct ReadInstantValue {
   std::string Text;  // canonical, as AppendInstant writes it
-  JulianDate JD;
+  sunpole::JulianDate JD;
 };
 
 // The options of one run, read and checked, each in its type.  Only the

@@ -40,10 +40,12 @@
 
 #include "tests/test_support.h"
 
-#include "dialogue/number_text.h"
+#include "common/number_text.h"
 #include "ephemeris/julian_date.h"
 #include "ephemeris/solar_axis.h"
 #include "ephemeris_tool/tool.h"
+
+using namespace sunpole;
 
 namespace {
 

@@ -28,18 +28,34 @@ fail() {
   exit 1
 }
 
+# The installed include tree holds the library's public headers, each the
+# same bytes as in the source tree, and nothing else: no internal header.
+check_public_headers() {
+  local include=$1 src=$2
+  local want got
+  want=$(cd "$src/ephemeris/include" && find . -type f | sort)
+  got=$(cd "$include" && find . \( -type f -o -type l \) | sort)
+  [ -n "$want" ] || fail "no public headers under $src/ephemeris/include"
+  [ "$got" = "$want" ] ||
+    fail "the installed headers are not the public ones: $(diff <(echo "$want") <(echo "$got") | grep '^[<>]' | tr '\n' ' ')"
+  local f
+  for f in $want; do
+    cmp -s "$src/ephemeris/include/$f" "$include/$f" || fail "installed $f differs from the source"
+  done
+}
+
 check_install() {
   local build=$1 prefix=$2 src=$3 cmake=$4
   rm -rf "$prefix"
   "$cmake" --install "$build" --prefix "$prefix" >/dev/null || fail "cmake --install failed"
   local f
   for f in bin/sunpole share/man/man1/sunpole.1 bin/sunpole-ephemeris \
-    share/man/man1/sunpole-ephemeris.1 include/ephemeris/solar_axis.h \
-    include/ephemeris/julian_date.h include/ephemeris/nutation_table.h \
-    include/ephemeris/sun_terms.h lib/cmake/sunpole/sunpoleConfig.cmake \
+    share/man/man1/sunpole-ephemeris.1 include/sunpole/solar_axis.h \
+    include/sunpole/julian_date.h lib/cmake/sunpole/sunpoleConfig.cmake \
     lib/cmake/sunpole/sunpoleConfigVersion.cmake lib/cmake/sunpole/sunpoleTargets.cmake; do
     [ -e "$prefix/$f" ] || fail "$f is missing under the install prefix"
   done
+  check_public_headers "$prefix/include" "$src"
   [ -x "$prefix/bin/sunpole" ] || fail "bin/sunpole is not executable"
   [ -x "$prefix/bin/sunpole-ephemeris" ] || fail "bin/sunpole-ephemeris is not executable"
   cmp -s "$src/docs/sunpole.1" "$prefix/share/man/man1/sunpole.1" ||
@@ -181,10 +197,11 @@ check_package() {
     share/doc/sunpole/docs/accuracy.png share/doc/sunpole/docs/accuracy.md \
     share/doc/sunpole/copyright \
     share/doc/sunpole/changelog.gz share/doc/sunpole-dev/copyright \
-    share/doc/sunpole-dev/changelog.gz include/ephemeris/solar_axis.h \
+    share/doc/sunpole-dev/changelog.gz include/sunpole/solar_axis.h \
     lib/libsunpole-ephemeris.a lib/cmake/sunpole/sunpoleConfig.cmake; do
     [ -e "$root/$f" ] || fail "$f is missing in the packages"
   done
+  check_public_headers "$root/include" "$src"
   # Nothing uncompressed where Debian wants it compressed.
   local stray
   stray=$(find "$root/share/man" "$root/share/doc" -type f \( -path '*/man/man*' -o -name changelog \) \

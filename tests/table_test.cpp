@@ -7,6 +7,8 @@
 #include "ephemeris/solar_axis.h"
 #include "tests/test_support.h"
 
+using namespace sunpole;
+
 namespace {
 
 // ---------------------------------------------------------------- rows

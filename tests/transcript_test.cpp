@@ -35,10 +35,12 @@
 
 #include "tests/test_support.h"
 
+#include "dialogue/clock_time.h"
 #include "dialogue/degree_sign.h"
-
 #include "ephemeris/julian_date.h"
 #include "ephemeris/solar_axis.h"
+
+using namespace sunpole;
 
 namespace {
 

@@ -31,6 +31,8 @@
 #include "ephemeris_tool/tool.h"
 #include "tests/fuzz/fuzz_support.h"
 
+using namespace sunpole;
+
 namespace {
 
 std::string Decimal(Nanoseconds Value) {
