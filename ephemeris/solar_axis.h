@@ -20,6 +20,15 @@ struct AxisOrientation {
 // Returned:     AxisOrientation  P, B0, L0 in radians, doubles
 AxisOrientation SolarOrientationAt(JulianDate JD);
 
+// SolarOrientationAt together with the Earth-Sun distance of the same
+// evaluation of the Sun theory, for the perspective of the disc.
+//
+// Given:    JD        extended         Julian Date (UT)
+// Returned:           AxisOrientation  SolarOrientationAt(JD), the same bits
+//           Distance  extended         Earth-Sun distance R of
+//                                      SunEclipticCoordinates, astronomical units
+AxisOrientation SolarOrientationAndDistanceAt(JulianDate JD, long double& Distance);
+
 // Given:    JD  extended  Julian Date (UT)
 // Returned:     extended  P in radians: the double P of SolarOrientationAt,
 //                         widened
