@@ -13,6 +13,9 @@
 //                                         P B0 L0 (degrees) and R used, with
 //                                         17 significant digits, nan off the
 //                                         disc
+//   sunpole_spot_points starts N1 N2      the start of each Carrington
+//                                         rotation N1..N2: "N JD", JD with
+//                                         21 significant digits
 //   sunpole_spot_points bench N           N orientations, N geometries and
 //                                         N points at one instant; ns each
 //
@@ -82,10 +85,16 @@ int Reduce() {
   return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
+int Starts(long First, long Last) {
+  for (long N = First; N <= Last; ++N) {
+    std::printf("%ld %.21Lg\n", N, sunpole::CarringtonRotationStart(N));
+  }
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
 double NanosecondsSince(std::chrono::steady_clock::time_point Start, long Count) {
   const auto End = std::chrono::steady_clock::now();
-  return std::chrono::duration<double, std::nano>(End - Start).count() /
-         static_cast<double>(Count);
+  return std::chrono::duration<double, std::nano>(End - Start).count() / static_cast<double>(Count);
 }
 
 int Bench(long Count) {
@@ -113,9 +122,9 @@ int Bench(long Count) {
   }
   double PointCost[2];
   for (int32_t k = 0; k < 2; ++k) {
-    const sunpole::DiscGeometry G = sunpole::DiscGeometryAt(
-        2460000.5L, k == 0 ? sunpole::DiscProjection::Perspective
-                           : sunpole::DiscProjection::Orthographic);
+    const sunpole::DiscGeometry G =
+        sunpole::DiscGeometryAt(2460000.5L, k == 0 ? sunpole::DiscProjection::Perspective
+                                                   : sunpole::DiscProjection::Orthographic);
     sunpole::HeliographicPoint Point;
     Start = std::chrono::steady_clock::now();
     for (long i = 0; i < Count; ++i) {
@@ -137,10 +146,11 @@ int Bench(long Count) {
     }
     InverseCost = NanosecondsSince(Start, Count);
   }
-  std::printf("SolarOrientationAt %.1f ns, DiscGeometryAt %.1f ns, HeliographicOfDiscPoint "
-              "%.1f ns (perspective) %.1f ns (orthographic), "
-              "DiscPointOfCarringtonLongitude %.1f ns; sum %.6g\n",
-              Orientation, Geometry, PointCost[0], PointCost[1], InverseCost, Sum);
+  std::printf(
+      "SolarOrientationAt %.1f ns, DiscGeometryAt %.1f ns, HeliographicOfDiscPoint "
+      "%.1f ns (perspective) %.1f ns (orthographic), "
+      "DiscPointOfCarringtonLongitude %.1f ns; sum %.6g\n",
+      Orientation, Geometry, PointCost[0], PointCost[1], InverseCost, Sum);
   return 0;
 }
 
@@ -148,7 +158,10 @@ int Bench(long Count) {
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "reduce") == 0) return Reduce();
+  if (argc == 4 && std::strcmp(argv[1], "starts") == 0) {
+    return Starts(std::atol(argv[2]), std::atol(argv[3]));
+  }
   if (argc == 3 && std::strcmp(argv[1], "bench") == 0) return Bench(std::atol(argv[2]));
-  std::fputs("usage: sunpole_spot_points reduce < lines | bench N\n", stderr);
+  std::fputs("usage: sunpole_spot_points reduce < lines | starts N1 N2 | bench N\n", stderr);
   return 2;
 }

@@ -172,9 +172,9 @@ bool DiscPointOfCentralMeridianDistance(const DiscGeometry& Geometry, double Lat
   SineCosine(static_cast<long double>(Latitude) * RadiansPerDegree, SinLat, CosLat);
   // The longitude reduced first, so that large values keep their precision
   // in degrees.
-  SineCosine(std::fmod(static_cast<long double>(CentralMeridianDistance), 360.0L) *
-                 RadiansPerDegree,
-             SinCmd, CosCmd);
+  SineCosine(
+      std::fmod(static_cast<long double>(CentralMeridianDistance), 360.0L) * RadiansPerDegree,
+      SinCmd, CosCmd);
   const long double Front = CosLat * CosCmd, West = CosLat * SinCmd;
   // Turned by B0 about the west axis toward the observer.
   const long double x = West;
@@ -199,8 +199,8 @@ bool DiscPointOfCentralMeridianDistance(const DiscGeometry& Geometry, double Lat
   return true;
 }
 
-bool DiscPointOfCarringtonLongitude(const DiscGeometry& Geometry, double Latitude,
-                                    double Longitude, DiscPoint& Point) {
+bool DiscPointOfCarringtonLongitude(const DiscGeometry& Geometry, double Latitude, double Longitude,
+                                    DiscPoint& Point) {
   if (!std::isfinite(Longitude)) {
     SetNaN(Point);
     return false;
@@ -209,8 +209,7 @@ bool DiscPointOfCarringtonLongitude(const DiscGeometry& Geometry, double Latitud
   const long double Cmd =
       static_cast<long double>(Degrees360(static_cast<long double>(Longitude))) -
       Geometry.L0Degrees;
-  return DiscPointOfCentralMeridianDistance(Geometry, Latitude, static_cast<double>(Cmd),
-                                            Point);
+  return DiscPointOfCentralMeridianDistance(Geometry, Latitude, static_cast<double>(Cmd), Point);
 }
 
 JulianDate InstantOfCarringtonRotation(long double Rotations) {

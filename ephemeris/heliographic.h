@@ -24,10 +24,10 @@
 //   89.73 degrees, and mu down to Rsun / distance, about 0.0047, at the limb.
 // - Orthographic, an observer at infinity, as printed grids are drawn: the
 //   visible hemisphere, rho up to 90 degrees and mu down to 0.
-// The two give the same heliographic place at the centre of the disc and
-// part toward the limb, where a disc position at r = 0.99 reduces to
-// heliographic places some 0.2 degrees apart, and at the limb itself the
-// heliocentric angle differs by 0.27 degrees.
+// The two agree at the centre of the disc and part with the distance r from
+// it: the heliocentric angle by about 0.27 r degrees (the apparent radius
+// of the disc, in degrees, times r), and the longitude, which changes
+// fastest toward the limb, by a degree or more near it.
 //
 // The geometry is evaluated in extended precision with the sines and
 // cosines of extended_trig and the arctangent, and the results are rounded
@@ -53,11 +53,11 @@ enum class DiscProjection : int32_t {
 
 // What a point's reduction needs of one instant, formed once.
 struct DiscGeometry {
-  AxisOrientation Axis;       // P, B0, L0, radians, doubles
-  long double Distance;       // Earth-Sun distance, solar radii (about 215)
+  AxisOrientation Axis;  // P, B0, L0, radians, doubles
+  long double Distance;  // Earth-Sun distance, solar radii (about 215)
   DiscProjection Projection;
   long double SinP, CosP, SinB0, CosB0;  // of Axis.P and Axis.B0
-  long double L0Degrees;      // Axis.L0 in degrees, [0, 360)
+  long double L0Degrees;                 // Axis.L0 in degrees, [0, 360)
   // Tangent of the apparent radius of the disc, 1 / sqrt(Distance^2 - 1),
   // in the perspective; 0 in the orthographic projection.
   long double TanRadius;
@@ -161,8 +161,8 @@ bool DiscPointOfCentralMeridianDistance(const DiscGeometry& Geometry, double Lat
 //                                    finite value
 // Returned:            bool, Point   as DiscPointOfCentralMeridianDistance
 //                                    for the CMD Longitude - L0
-bool DiscPointOfCarringtonLongitude(const DiscGeometry& Geometry, double Latitude,
-                                    double Longitude, DiscPoint& Point);
+bool DiscPointOfCarringtonLongitude(const DiscGeometry& Geometry, double Latitude, double Longitude,
+                                    DiscPoint& Point);
 
 // The instant at which the decimal Carrington rotation number of the model
 // (CarringtonRotation) takes a given value.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -29,7 +30,7 @@ constexpr long double Second = 1.0L / 86400.0L;
 // Instants spread over the model's range of use, with P and B0 of both
 // signs: 1900 March (B0 near -7.2), 1955 September (B0 near +7.2), 2000
 // January 1.5, 2019 February 3 (P -12.8), 2024 April 8, 2100 June.
-constexpr JulianDate Instants[] = {2415080.25L, 2435364.6L, 2451545.0L,
+constexpr JulianDate Instants[] = {2415080.25L, 2435364.6L,  2451545.0L,
                                    2458517.5L,  2460408.75L, 2488200.3L};
 constexpr DiscProjection Projections[] = {DiscProjection::Perspective,
                                           DiscProjection::Orthographic};
@@ -92,9 +93,9 @@ ReferencePoint ReferenceView(const DiscGeometry& G, long double Lat, long double
 struct Place {
   double Lat, Cmd;
 };
-constexpr Place Places[] = {{0, 0},     {15, -30},  {-22.5, 47}, {60, 85},   {-75, -89},
-                            {5, 89.7},  {-5, -91},  {30, 120},   {89, 170},  {-89.5, 10},
-                            {90, 0},    {-90, 33},  {45, -179},  {0, 180},   {12, 95}};
+constexpr Place Places[] = {{0, 0},    {15, -30}, {-22.5, 47}, {60, 85},  {-75, -89},
+                            {5, 89.7}, {-5, -91}, {30, 120},   {89, 170}, {-89.5, 10},
+                            {90, 0},   {-90, 33}, {45, -179},  {0, 180},  {12, 95}};
 
 std::string ProjectionName(DiscProjection Projection) {
   return Projection == DiscProjection::Perspective ? "perspective" : "orthographic";
@@ -143,7 +144,8 @@ TEST(ApparentRadiusTest, FollowsTheDistance) {
     const double Got = sunpole::ApparentRadiusArcsec(G);
     long double R, L, B;
     SunEclipticCoordinates(CenturiesSinceJ2000(s.JD), L, B, R);
-    EXPECT_NEAR(Got, std::asin(695700.0 / static_cast<double>(R * 149597870.7L)) * 206264.80624709636,
+    EXPECT_NEAR(Got,
+                std::asin(695700.0 / static_cast<double>(R * 149597870.7L)) * 206264.80624709636,
                 1e-9);
     EXPECT_GT(Got, s.Low);
     EXPECT_LT(Got, s.High);
@@ -207,8 +209,8 @@ TEST(DiscPointTest, AgreesWithVectorConstruction) {
         DiscPoint Got;
         ASSERT_TRUE(sunpole::DiscPointOfCentralMeridianDistance(G, p.Lat, p.Cmd, Got));
         const ReferencePoint Want = ReferenceView(G, p.Lat, p.Cmd);
-        const std::string Where = ProjectionName(Projection) + " " + std::to_string(p.Lat) + " " +
-                                  std::to_string(p.Cmd);
+        const std::string Where =
+            ProjectionName(Projection) + " " + std::to_string(p.Lat) + " " + std::to_string(p.Cmd);
         EXPECT_TRUE(NearL(Got.X, Want.X, 1e-12L)) << Where;
         EXPECT_TRUE(NearL(Got.Y, Want.Y, 1e-12L)) << Where;
         EXPECT_EQ(Got.Visible, Want.Visible) << Where;
@@ -236,8 +238,8 @@ TEST(RoundTripTest, DiscToHeliographicAndBack) {
           HeliographicPoint Helio;
           ASSERT_TRUE(sunpole::HeliographicOfDiscPoint(G, X, Y, Helio)) << r;
           DiscPoint Back;
-          ASSERT_TRUE(sunpole::DiscPointOfCarringtonLongitude(G, Helio.Latitude, Helio.Longitude,
-                                                              Back));
+          ASSERT_TRUE(
+              sunpole::DiscPointOfCarringtonLongitude(G, Helio.Latitude, Helio.Longitude, Back));
           // At the limb the heliographic place is resolved to about 1e-8
           // degrees only, which moves the disc position by less than 1e-9.
           const long double Tol = r == 1.0 ? 1e-8L : 1e-11L;
@@ -292,10 +294,9 @@ TEST(LimbTest, VisibleCapEndsAtTheGrazingRay) {
     for (double Side : {1.0, -1.0}) {
       DiscPoint Before, After;
       const double Edge = static_cast<double>(c.Rho);
-      ASSERT_TRUE(sunpole::DiscPointOfCentralMeridianDistance(G, 0.0, Side * (Edge - 1e-6),
-                                                              Before));
-      ASSERT_TRUE(sunpole::DiscPointOfCentralMeridianDistance(G, 0.0, Side * (Edge + 1e-6),
-                                                              After));
+      ASSERT_TRUE(
+          sunpole::DiscPointOfCentralMeridianDistance(G, 0.0, Side * (Edge - 1e-6), Before));
+      ASSERT_TRUE(sunpole::DiscPointOfCentralMeridianDistance(G, 0.0, Side * (Edge + 1e-6), After));
       EXPECT_TRUE(Before.Visible) << Name << " " << Side;
       EXPECT_FALSE(After.Visible) << Name << " " << Side;
       EXPECT_LT(std::fabs(Before.X), 1.0) << Name;
@@ -311,9 +312,12 @@ struct DiscInputCase {
   double X, Y;
 };
 constexpr DiscInputCase BadDiscInputs[] = {
-    {"JustOutside", 1.0000001, 0.0},  {"OutsideDiagonal", 0.8, 0.6000001},
-    {"FarOutside", -3.0, 4.0},        {"NaNX", NaN, 0.0},
-    {"NaNY", 0.0, NaN},               {"InfiniteX", Inf, 0.0},
+    {"JustOutside", 1.0000001, 0.0},
+    {"OutsideDiagonal", 0.8, 0.6000001},
+    {"FarOutside", -3.0, 4.0},
+    {"NaNX", NaN, 0.0},
+    {"NaNY", 0.0, NaN},
+    {"InfiniteX", Inf, 0.0},
     {"InfiniteY", 0.0, -Inf},
 };
 
@@ -322,8 +326,8 @@ TEST_P(BadDiscInputTest, IsRefused) {
   const DiscInputCase& c = GetParam();
   for (DiscProjection Projection : Projections) {
     HeliographicPoint Point;
-    EXPECT_FALSE(sunpole::HeliographicOfDiscPoint(
-        sunpole::DiscGeometryAt(2451545.0L, Projection), c.X, c.Y, Point));
+    EXPECT_FALSE(sunpole::HeliographicOfDiscPoint(sunpole::DiscGeometryAt(2451545.0L, Projection),
+                                                  c.X, c.Y, Point));
     EXPECT_TRUE(std::isnan(Point.Latitude) && std::isnan(Point.Longitude) &&
                 std::isnan(Point.CentralMeridianDistance) && std::isnan(Point.Mu) &&
                 std::isnan(Point.Rho));
@@ -338,11 +342,11 @@ struct PlaceInputCase {
   bool Accepted;
 };
 constexpr PlaceInputCase PlaceInputs[] = {
-    {"NorthPole", 90.0, 10.0, true},       {"SouthPole", -90.0, 10.0, true},
+    {"NorthPole", 90.0, 10.0, true},        {"SouthPole", -90.0, 10.0, true},
     {"LargeLongitude", 10.0, 7200.5, true}, {"NegativeLongitude", 10.0, -400.0, true},
     {"BeyondNorth", 90.000001, 0.0, false}, {"BeyondSouth", -91.0, 0.0, false},
-    {"NaNLatitude", NaN, 0.0, false},      {"InfiniteLatitude", Inf, 0.0, false},
-    {"NaNLongitude", 0.0, NaN, false},     {"InfiniteLongitude", 0.0, -Inf, false},
+    {"NaNLatitude", NaN, 0.0, false},       {"InfiniteLatitude", Inf, 0.0, false},
+    {"NaNLongitude", 0.0, NaN, false},      {"InfiniteLongitude", 0.0, -Inf, false},
 };
 
 class PlaceInputTest : public testing::TestWithParam<PlaceInputCase> {};
@@ -361,8 +365,8 @@ TEST_P(PlaceInputTest, AcceptedOnlyOnTheSphere) {
   if (c.Accepted) {
     // A longitude and the same one a number of turns away are one place.
     DiscPoint Reduced;
-    ASSERT_TRUE(sunpole::DiscPointOfCentralMeridianDistance(G, c.Lat, std::fmod(c.Lon, 360.0),
-                                                            Reduced));
+    ASSERT_TRUE(
+        sunpole::DiscPointOfCentralMeridianDistance(G, c.Lat, std::fmod(c.Lon, 360.0), Reduced));
     EXPECT_TRUE(NearL(ByCmd.X, Reduced.X, 1e-12L));
     EXPECT_TRUE(NearL(ByCmd.Y, Reduced.Y, 1e-12L));
   }
@@ -401,6 +405,37 @@ TEST(ProjectionTest, PerspectiveDiffersTowardTheLimb) {
   EXPECT_LT(Gap, 0.28L);
 }
 
+// The heliocentric angle at a distance r from the centre, by the sine rule
+// in the triangle Sun, Earth, point: the ray leaves the Earth at an angle
+// eps from the centre, tan eps = r tan(apparent radius), and meets the
+// surface at rho = asin(D sin eps) - eps (D in solar radii); the
+// orthographic rho is asin r.  Their difference is close to r times the
+// apparent radius, 0.27 degrees.
+TEST(ProjectionTest, HeliocentricAngleBySineRule) {
+  const JulianDate JD = 2451545.0L;
+  const DiscGeometry Near = sunpole::DiscGeometryAt(JD, DiscProjection::Perspective);
+  const DiscGeometry Far = sunpole::DiscGeometryAt(JD, DiscProjection::Orthographic);
+  const long double D = Near.Distance;
+  const long double TanRadius = 1.0L / std::sqrt(D * D - 1.0L);
+  const long double RadiusDegrees = std::asin(1.0L / D) / Degree;
+  for (double r : {0.0, 0.25, 0.5, 0.9, 0.99, 1.0}) {
+    const double X = -0.6 * r, Y = 0.8 * r;
+    HeliographicPoint a, b;
+    ASSERT_TRUE(sunpole::HeliographicOfDiscPoint(Near, X, Y, a));
+    ASSERT_TRUE(sunpole::HeliographicOfDiscPoint(Far, X, Y, b));
+    const long double Eps = std::atan(std::hypot(static_cast<long double>(X), Y) * TanRadius);
+    const long double Want = (std::asin(std::min(1.0L, D * std::sin(Eps))) - Eps) / Degree;
+    EXPECT_TRUE(NearL(a.Rho, Want, 1e-9L)) << r;
+    EXPECT_TRUE(
+        NearL(b.Rho, std::asin(std::min(1.0L, std::hypot(static_cast<long double>(X), Y))) / Degree,
+              r == 1.0 ? 1e-6L : 1e-9L))
+        << r;
+    if (r < 0.95) {
+      EXPECT_TRUE(NearL(b.Rho - a.Rho, r * RadiusDegrees, 0.002L)) << r;
+    }
+  }
+}
+
 // Rotation N starts where the whole part of the rotation number turns
 // from N - 1 to N: one second before and after the instant found.
 struct RotationCase {
@@ -408,9 +443,9 @@ struct RotationCase {
   int64_t N;
 };
 constexpr RotationCase RotationCases[] = {
-    {"First", 1},        {"Second", 2},     {"Year1928", 1000}, {"Year2000", 1960},
-    {"Year2024", 2282},  {"Last", 2400},    {"BeforeFirst", -100},
-    {"Year2500", 9000},  {"Year3000", 15700},
+    {"First", 1},          {"Second", 2},      {"Year1928", 1000},
+    {"Year2000", 1960},    {"Year2024", 2282}, {"Last", 2400},
+    {"BeforeFirst", -100}, {"Year2500", 9000}, {"Year3000", 15700},
 };
 
 class RotationStartTest : public testing::TestWithParam<RotationCase> {};
@@ -447,14 +482,14 @@ TEST(RotationStartTest, AgreesWithOtherSources) {
 }
 
 TEST(RotationStartTest, NonFiniteGivesNaNAndFarFutureEnds) {
-  EXPECT_TRUE(std::isnan(sunpole::InstantOfCarringtonRotation(
-      std::numeric_limits<long double>::quiet_NaN())));
-  EXPECT_TRUE(std::isnan(sunpole::InstantOfCarringtonRotation(
-      std::numeric_limits<long double>::infinity())));
+  EXPECT_TRUE(std::isnan(
+      sunpole::InstantOfCarringtonRotation(std::numeric_limits<long double>::quiet_NaN())));
+  EXPECT_TRUE(std::isnan(
+      sunpole::InstantOfCarringtonRotation(std::numeric_limits<long double>::infinity())));
   // Half a rotation later is half a synodic period later, within the
   // 0.25% by which the Earth's speed changes the period.
-  const long double Half = sunpole::InstantOfCarringtonRotation(2300.5L) -
-                           sunpole::CarringtonRotationStart(2300);
+  const long double Half =
+      sunpole::InstantOfCarringtonRotation(2300.5L) - sunpole::CarringtonRotationStart(2300);
   EXPECT_TRUE(NearL(Half, 27.2753L / 2.0L, 0.05L)) << Half;
 }
 
@@ -468,10 +503,14 @@ struct PassageCase {
   JulianDate From;
 };
 constexpr PassageCase PassageCases[] = {
-    {"Zero", 0.0, 2460408.75L},          {"ThreeSixty", 360.0, 2460408.75L},
-    {"JustBelowWrap", 359.9999, 2460408.75L}, {"JustAboveWrap", 0.0001, 2460408.75L},
-    {"Middle", 180.0, 2451545.0L},       {"Negative", -10.0, 2415080.25L},
-    {"SeveralTurns", 720.5, 2488200.3L}, {"Year1900", 42.0, 2415020.5L},
+    {"Zero", 0.0, 2460408.75L},
+    {"ThreeSixty", 360.0, 2460408.75L},
+    {"JustBelowWrap", 359.9999, 2460408.75L},
+    {"JustAboveWrap", 0.0001, 2460408.75L},
+    {"Middle", 180.0, 2451545.0L},
+    {"Negative", -10.0, 2415080.25L},
+    {"SeveralTurns", 720.5, 2488200.3L},
+    {"Year1900", 42.0, 2415020.5L},
 };
 
 class PassageTest : public testing::TestWithParam<PassageCase> {};
@@ -525,8 +564,8 @@ TEST(PassageTest, AYearOfPassages) {
     EXPECT_LE(Count, 14);
   }
   EXPECT_TRUE(std::isnan(sunpole::NextCentralMeridianPassage(NaN, From)));
-  EXPECT_TRUE(std::isnan(sunpole::NextCentralMeridianPassage(
-      10.0, std::numeric_limits<long double>::quiet_NaN())));
+  EXPECT_TRUE(std::isnan(
+      sunpole::NextCentralMeridianPassage(10.0, std::numeric_limits<long double>::quiet_NaN())));
 }
 
 }  // namespace
