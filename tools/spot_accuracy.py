@@ -204,11 +204,18 @@ def main():
           " Carrington %.2e deg largest" % tuple(stats(d)[0] for d in added))
     print("  Carrington longitude difference minus (CMD difference + L0 difference): %.2e deg"
           % stats(wrapped(full[2] - full[1] - d_l0))[0])
-    largest_dp = stats(d_p)[0]
-    print("  latitude difference against B0 difference + r * P difference at most: largest"
-          " |lat diff| %.4f, largest |B0 diff| + |P diff| %.4f" % (
-              stats(full[0])[0], stats(np.abs(d_b0) + np.abs(d_p))[0]))
-    del largest_dp
+    # Near the poles the meridians close up: the CMD difference times the
+    # cosine of the latitude is the arc along the parallel.
+    cos_lat = np.cos(np.radians(lat_s))
+    print("  CMD difference times cos(latitude): perspective %.4f / %.4f, orthographic"
+          " %.4f / %.4f deg (largest / rms)" % (stats(full[1] * cos_lat) + stats(ortho[1] * cos_lat)))
+    worst = int(np.argmax(np.abs(full[1])))
+    print("  largest CMD difference %.4f deg at latitude %.2f deg, r %.4f; places beyond"
+          " latitude 85: %d" % (abs(full[1][worst]), lat_s[worst], r[worst],
+                                int(np.count_nonzero(np.abs(lat_s) > 85.0))))
+    beyond = np.abs(full[0]) > np.abs(d_b0) + np.abs(d_p) + 1e-9
+    print("  places whose latitude differs by more than |B0 diff| + |P diff| of the instant: %d;"
+          " largest |P diff| %.4f" % (int(np.count_nonzero(beyond)), stats(d_p)[0]))
 
     # Orthographic against perspective, in the model: by the distance from
     # the centre.
@@ -252,13 +259,15 @@ def main():
 
     fig, (a1, a2, a3, a4) = plt.subplots(4, 1, figsize=(8, 10), dpi=100,
                                          gridspec_kw={"height_ratios": [2.2, 2.2, 2.2, 2]})
-    a1.plot(years, full[0], ",", color="tab:blue", rasterized=True, label="latitude")
-    a1.plot(years, full[1], ",", color="tab:orange", rasterized=True, label="CMD")
+    a1.plot(years, full[1] * np.cos(np.radians(lat_s)), ",", color="tab:orange",
+            rasterized=True)
+    a1.plot(years, full[0], ",", color="tab:blue", rasterized=True)
     a1.axhline(0.0, color="grey", linewidth=0.5)
     a1.set_xlim(1900, 2101)
     a1.set_ylabel("degrees")
     a1.set_title("sunpole minus SunPy's frames, perspective, %d places with \u03bc \u2265 %g:"
-                 " latitude (blue), CMD (orange)" % (len(jd), args.min_mu), fontsize=9)
+                 "\nlatitude (blue), CMD times cos(latitude), the arc along the parallel (orange)"
+                 % (len(jd), args.min_mu), fontsize=9)
     a1.grid(True, linewidth=0.3)
     a2.plot(years, full[2], ",", color="tab:blue", rasterized=True)
     a2.plot(years, d_l0, ",", color="tab:red", rasterized=True)
