@@ -286,8 +286,8 @@ def main():
         a3.semilogy(r, np.maximum(np.abs(parts[1]), 1e-12), ",", color=colour, rasterized=True)
     a3.set_xlabel("r (apparent radii from the centre)")
     a3.set_ylabel("degrees")
-    a3.set_title("orthographic minus perspective: CMD (green), \u03c1 (purple); black: the"
-                 " perspective against SunPy with SunPy's P, B0, L0", fontsize=9)
+    a3.set_title("orthographic minus perspective: CMD (green), \u03c1 (purple);\nblack: the"
+                 " perspective minus SunPy, CMD, with SunPy's P, B0, L0 and distance", fontsize=9)
     a3.grid(True, linewidth=0.3)
     a4.plot(numbers, d_start, ",", color="tab:blue", rasterized=True)
     a4.plot(numbers, predicted, ",", color="tab:red", rasterized=True)
