@@ -18,13 +18,19 @@ inline constexpr long double TableHalfPi = 1.5707963267948966L;
 inline constexpr double TableHalfPiDouble = 1.5707963267948966;
 // 2 pi shortened to ten digits: the mean arguments of the Sun's theory.
 inline constexpr long double ShortTwoPi = 6.283185307L;
-// 2 pi to full extended precision.
+// Pi, 2 pi and pi / 2 to full extended precision.
+inline constexpr long double FullPi = 3.14159265358979323846L;
 inline constexpr long double FullTwoPi = 6.283185307179586477L;
+inline constexpr long double FullHalfPi = 1.57079632679489661923L;
 
 // Degrees to radians: TablePi / 180, and pi / 180 with pi to full extended
 // precision.
 inline constexpr long double TableDegreesToRadians = 0.017453292519943295556L;
 inline constexpr long double DegreesToRadians = 0.017453292519943295769L;
+// Radians to degrees and to arcseconds, 180 / pi and 648000 / pi with pi to
+// full extended precision: the spot positions.
+inline constexpr long double DegreesPerRadian = 57.2957795130823208768L;
+inline constexpr long double ArcsecondsPerRadian = 206264.806247096355156L;
 // Arcseconds to radians: TablePi / 648000.
 inline constexpr long double TableArcsecondsToRadians = 4.8481368110953598766e-6L;
 inline constexpr long double ArcsecondsPerDegree = 3600.0L;

@@ -82,6 +82,17 @@ AxisOrientation SolarOrientationAt(JulianDate JD) {
   return SolarAxisOrientation(T, L, Eps, DeltaPsi);
 }
 
+AxisOrientation SolarOrientationAndDistanceAt(JulianDate JD, long double& Distance) {
+  const long double T = CenturiesSinceJ2000(JD);
+  long double DeltaPsi, DeltaEps;
+  NutationAngles(T, DeltaPsi, DeltaEps);
+  long double Eps, SinEps, CosEps;
+  MeanObliquity(T, Eps, SinEps, CosEps);
+  long double L, B;
+  SunEclipticCoordinates(T, L, B, Distance);
+  return SolarAxisOrientation(T, L, Eps, DeltaPsi);
+}
+
 long double PositionAngleAt(JulianDate JD) {
   return static_cast<long double>(SolarOrientationAt(JD).P);
 }

@@ -6,6 +6,15 @@
 
 namespace sunpole {
 
+// SolarOrientationAt together with the Earth-Sun distance of the same
+// evaluation of the Sun theory, for the perspective of the disc.
+//
+// Given:    JD        extended         Julian Date (UT)
+// Returned:           AxisOrientation  SolarOrientationAt(JD), the same bits
+//           Distance  extended         Earth-Sun distance R of
+//                                      SunEclipticCoordinates, astronomical units
+AxisOrientation SolarOrientationAndDistanceAt(JulianDate JD, long double& Distance);
+
 // P, B0 and L0 from the quantities that SolarOrientationAt computes.
 //
 // Given:    T         extended  Julian centuries since J2000

@@ -38,6 +38,10 @@ const ConstantCase ConstantCases[] = {
     {"TableArcsecondsToRadians", TableArcsecondsToRadians, TablePi / 648000.0L, 1},
     {"DegreesToRadians", DegreesToRadians, FullTwoPi / 360.0L, 1},
     {"ShortTwoPi", ShortTwoPi, 6.283185307L, 0},
+    {"FullPi", FullPi, FullTwoPi / 2.0L, 1},
+    {"FullHalfPi", FullHalfPi, FullTwoPi / 4.0L, 1},
+    {"DegreesPerRadian", DegreesPerRadian, 360.0L / FullTwoPi, 1},
+    {"ArcsecondsPerRadian", ArcsecondsPerRadian, 1296000.0L / FullTwoPi, 1},
 };
 
 class ConstantTest : public testing::TestWithParam<ConstantCase> {};
