@@ -2,11 +2,11 @@
 # Installs what is missing on this machine (Debian), with apt-get:
 #
 #   install-deps.sh            the build and test tools: the compiler, CMake,
-#                              make, CLI11, GoogleTest, Google Benchmark,
+#                              make, GoogleTest, Google Benchmark,
 #                              groff, rsvg-convert, clang with libFuzzer, and
 #                              dpkg-dev and file for the Debian packages
 #   install-deps.sh --run      only what building and running the programs
-#                              needs: the compiler, CMake, make and CLI11
+#                              needs: the compiler, CMake and make
 #   install-deps.sh --package  what --run installs, and dpkg-dev and file,
 #                              which cpack needs for the Debian packages
 #   install-deps.sh --windows  the build and test tools, and the mingw-w64
@@ -23,8 +23,6 @@ need=()
 command -v cmake >/dev/null 2>&1 || need+=(cmake)
 command -v g++ >/dev/null 2>&1 || need+=(g++)
 command -v make >/dev/null 2>&1 || need+=(make)
-# sunpole-ephemeris parses its options with CLI11 (header only).
-[ -f /usr/include/CLI/CLI.hpp ] || need+=(libcli11-dev)
 if [ "$mode" != "--run" ] && [ "$mode" != "--package" ]; then
   if [ "$mode" = "--windows" ]; then
     command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 || need+=(g++-mingw-w64-x86-64-posix)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds sunpole and starts its dialogue in this terminal.
 #
-# It installs only the compiler, CMake, make and CLI11 where they are missing,
+# It installs only the compiler, CMake and make where they are missing,
 # and builds the release configuration (no tests, no benchmarks) in
 # build-release/.  On a UTF-8 terminal the program itself writes the UTF-8
 # degree sign.
