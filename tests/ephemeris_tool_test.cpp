@@ -34,7 +34,7 @@
 #include "tests/support/memory_streams.h"
 #include "tests/support/process.h"
 #include "tests/support/random.h"
-#include "tests/test_support.h"
+#include "tests/support/test_support.h"
 
 #include "common/number_text.h"
 #include "ephemeris/julian_date.h"

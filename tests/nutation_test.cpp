@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/test_support.h"
 #include "tests/support/random.h"
+#include "tests/support/test_support.h"
 
 #include <cmath>
 #include <cstdint>

@@ -23,7 +23,7 @@
 
 #include "tests/support/process.h"
 #include "tests/support/random.h"
-#include "tests/test_support.h"
+#include "tests/support/test_support.h"
 
 #include "dialogue/clock_time.h"
 #include "dialogue/degree_sign.h"
