@@ -32,11 +32,21 @@ bool OpenTerminal(bool Raw, int& Master, int& Slave) {
   cfmakeraw(&Modes);
   if (openpty(&Master, &Slave, nullptr, Raw ? &Modes : nullptr, nullptr) != 0) {
     ADD_FAILURE() << "openpty: " << std::strerror(errno);
+    Master = Slave = -1;
     return false;
   }
   fcntl(Master, F_SETFD, FD_CLOEXEC);
   fcntl(Slave, F_SETFD, FD_CLOEXEC);
   return true;
+}
+
+// Closes the pipe Ends and opens a pseudo-terminal in its place: Ends[0]
+// the master, Ends[1] the slave.  False, with both ends -1, when none can
+// be opened.
+bool ReplaceByTerminal(bool Raw, int (&Ends)[2]) {
+  CloseFd(Ends[0]);
+  CloseFd(Ends[1]);
+  return OpenTerminal(Raw, Ends[0], Ends[1]);
 }
 
 // Input bytes that may be typed once Read bytes of output have been read.
@@ -102,16 +112,10 @@ StartedProgram StartProgram(const ProgramUnderTest& Program, InputKind In, const
   }
   // A terminal replaces the pipe of its stream: the program writes to the
   // slave, this process reads the master.
-  const bool OutTerminal = Plan.Kind == OutputKind::Terminal;
-  if (OutTerminal) {
-    close(OutPipe[0]);
-    close(OutPipe[1]);
-    if (!OpenTerminal(true, OutPipe[0], OutPipe[1])) return S;
-  }
-  if (Plan.ErrorOnTerminal) {
-    close(ErrPipe[0]);
-    close(ErrPipe[1]);
-    if (!OpenTerminal(false, ErrPipe[0], ErrPipe[1])) return S;
+  if ((Plan.Kind == OutputKind::Terminal && !ReplaceByTerminal(true, OutPipe)) ||
+      (Plan.ErrorOnTerminal && !ReplaceByTerminal(false, ErrPipe))) {
+    for (int* Pipe : {InPipe, OutPipe, ErrPipe}) CloseFd(Pipe[0]), CloseFd(Pipe[1]);
+    return S;
   }
   // A pipe without a reader: every write to it fails with EPIPE.
   const bool NoReader = Plan.Kind == OutputKind::ClosedPipe ||
