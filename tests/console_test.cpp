@@ -16,69 +16,14 @@
 #include "dialogue/console.h"
 #include "dialogue/dialogue_loop.h"
 #include "dialogue/prompts.h"
+#include "tests/support/memory_streams.h"
 
 using namespace sunpole;
+using namespace sunpole::tests;
 
 namespace {
 
 using namespace std::literals;
-
-struct MemorySink {
-  std::string Data;
-  std::size_t Chunk = SIZE_MAX;      // most bytes taken by one write
-  std::size_t Capacity = SIZE_MAX;   // writes beyond this fail with FailErrno
-  int FailErrno = ENOSPC;
-  int Interrupts = 0;                // writes that fail with EINTR first
-  int Calls = 0;                     // writes that took bytes
-};
-
-std::ptrdiff_t SinkWrite(void* Context, const char* Bytes, std::size_t Size, int& Error) {
-  MemorySink& S = *static_cast<MemorySink*>(Context);
-  if (S.Interrupts > 0) {
-    --S.Interrupts;
-    Error = EINTR;
-    return -1;
-  }
-  if (S.Data.size() >= S.Capacity) {
-    Error = S.FailErrno;
-    return -1;
-  }
-  std::size_t N = std::min({Size, S.Chunk, S.Capacity - S.Data.size()});
-  S.Data.append(Bytes, N);
-  ++S.Calls;
-  return static_cast<std::ptrdiff_t>(N);
-}
-
-struct MemorySource {
-  std::string Data;
-  std::size_t Pos = 0;
-  std::size_t Chunk = SIZE_MAX;  // most bytes delivered by one read
-  int FailErrno = 0;             // once Data is used up: 0 ends the input, else reads fail
-  int Interrupts = 0;            // reads that fail with EINTR first
-  int Calls = 0;
-  const MemorySink* Watched = nullptr;  // output seen by the source at each read
-  std::vector<std::string> SeenAtRead;
-};
-
-std::ptrdiff_t SourceRead(void* Context, char* Buffer, std::size_t Size, int& Error) {
-  MemorySource& S = *static_cast<MemorySource*>(Context);
-  ++S.Calls;
-  if (S.Watched != nullptr) S.SeenAtRead.push_back(S.Watched->Data);
-  if (S.Interrupts > 0) {
-    --S.Interrupts;
-    Error = EINTR;
-    return -1;
-  }
-  if (S.Pos == S.Data.size()) {
-    if (S.FailErrno == 0) return 0;
-    Error = S.FailErrno;
-    return -1;
-  }
-  const std::size_t N = std::min({Size, S.Chunk, S.Data.size() - S.Pos});
-  S.Data.copy(Buffer, N, S.Pos);
-  S.Pos += N;
-  return static_cast<std::ptrdiff_t>(N);
-}
 
 Console MemoryConsole(MemorySource& In, MemorySink& Out, MemorySink& Err) {
   return OpenConsole(ByteSource{SourceRead, &In}, ByteSink{SinkWrite, &Out},

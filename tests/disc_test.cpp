@@ -4,7 +4,7 @@
 
 #include "ephemeris/julian_date.h"
 #include "ephemeris/solar_axis.h"
-#include "tests/test_support.h"
+#include "tests/support/test_support.h"
 
 #include <cmath>
 #include <cstdint>

@@ -11,14 +11,7 @@
 // columns, the formats and the errors.  The default date's row is also
 // given literally from values known independently.
 
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-// termios.h, which pty.h includes, names a baud rate B0.
-#undef B0
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <dirent.h>
@@ -38,7 +31,10 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/test_support.h"
+#include "tests/support/memory_streams.h"
+#include "tests/support/process.h"
+#include "tests/support/random.h"
+#include "tests/support/test_support.h"
 
 #include "common/number_text.h"
 #include "ephemeris/julian_date.h"
@@ -46,6 +42,7 @@
 #include "ephemeris_tool/tool.h"
 
 using namespace sunpole;
+using namespace sunpole::tests;
 
 namespace {
 
@@ -53,178 +50,41 @@ using namespace std::literals;
 
 // ---------------------------------------------------------------- running
 
+// How standard output and error are given to the command: pipes, standard
+// output on /dev/full or on a pipe without a reader, or standard error on a
+// pseudo-terminal.
 enum class Output { Captured, DevFull, ClosedPipe, Pty };
 
-struct RunResult {
-  std::string Out, Err;
-  int ExitCode = -1;  // the exit code, or minus the signal
-};
+// The command built here, and the command under test: this build, or the
+// one SUNPOLE_EPHEMERIS_PROGRAM names (the .exe under Wine).
+const BuildsUnderTest& Builds() {
+  static const BuildsUnderTest B = FindBuilds(SUNPOLE_EPHEMERIS_BINARY, "SUNPOLE_EPHEMERIS_PROGRAM");
+  return B;
+}
+const ProgramUnderTest& ThisBuild() { return Builds().ThisBuild; }
+const ProgramUnderTest& TheProgram() { return Builds().UnderTest; }
+bool Launched() { return Builds().Launched; }
 
-void CloseFd(int& Fd) {
-  if (Fd >= 0) close(Fd);
-  Fd = -1;
+// The plan of Kind; a program counts as hanging after two minutes without
+// a byte.
+OutputPlan PlanOf(Output Kind) {
+  OutputPlan Plan;
+  Plan.Kind = Kind == Output::DevFull      ? OutputKind::DevFull
+              : Kind == Output::ClosedPipe ? OutputKind::ClosedPipe
+                                           : OutputKind::Captured;
+  Plan.ErrorOnTerminal = Kind == Output::Pty;
+  Plan.QuietSeconds = 120;
+  return Plan;
 }
 
-// The command under test: this build, or the one SUNPOLE_EPHEMERIS_PROGRAM
-// names, started by SUNPOLE_LAUNCHER where that is set (Wine for the .exe),
-// which gets the WINE* variables and HOME of this process.
-struct ProgramUnderTest {
-  std::vector<std::string> Command;
-  std::vector<std::string> Environment;
-};
-
-const ProgramUnderTest& ThisBuild() {
-  static const ProgramUnderTest Program{{SUNPOLE_EPHEMERIS_BINARY}, {}};
-  return Program;
-}
-
-const ProgramUnderTest& TheProgram() {
-  static const ProgramUnderTest Program = [] {
-    const char* Other = std::getenv("SUNPOLE_EPHEMERIS_PROGRAM");
-    const char* Launcher = std::getenv("SUNPOLE_LAUNCHER");
-    if (Other == nullptr || *Other == '\0') return ThisBuild();
-    ProgramUnderTest P;
-    if (Launcher != nullptr && *Launcher != '\0') {
-      P.Command.push_back(Launcher);
-      for (char** Entry = environ; *Entry != nullptr; ++Entry) {
-        const std::string_view E = *Entry;
-        if (E.substr(0, 4) == "WINE" || E.substr(0, 5) == "HOME=") P.Environment.emplace_back(E);
-      }
-    }
-    P.Command.push_back(Other);
-    return P;
-  }();
-  return Program;
-}
-
-bool Launched() { return TheProgram().Command.size() > 1; }
-
-// A started program with pipes to its standard input, output and error.
-struct Started {
-  pid_t Pid = -1;
-  int In = -1, Out = -1, Err = -1;
-};
-
-Started Start(const std::vector<std::string>& Args, Output Kind,
-              const ProgramUnderTest& Program = TheProgram()) {
-  signal(SIGPIPE, SIG_IGN);  // this process writes to the program's input
-  Started S;
-  int InPipe[2], OutPipe[2], ErrPipe[2];
-  int PtyMaster = -1, PtySlave = -1;
-  if (pipe2(InPipe, O_CLOEXEC) != 0 || pipe2(OutPipe, O_CLOEXEC) != 0 ||
-      pipe2(ErrPipe, O_CLOEXEC) != 0) {
-    ADD_FAILURE() << "pipe: " << std::strerror(errno);
-    return S;
-  }
-  if (Kind == Output::Pty) {
-    if (openpty(&PtyMaster, &PtySlave, nullptr, nullptr, nullptr) != 0) {
-      ADD_FAILURE() << "openpty: " << std::strerror(errno);
-      return S;
-    }
-    fcntl(PtyMaster, F_SETFD, FD_CLOEXEC);
-    fcntl(PtySlave, F_SETFD, FD_CLOEXEC);
-  }
-  // A pipe without a reader: every write to it fails with EPIPE.
-  if (Kind == Output::ClosedPipe) close(OutPipe[0]);
-  posix_spawn_file_actions_t Actions;
-  posix_spawn_file_actions_init(&Actions);
-  posix_spawn_file_actions_adddup2(&Actions, InPipe[0], 0);
-  if (Kind == Output::DevFull)
-    posix_spawn_file_actions_addopen(&Actions, 1, "/dev/full", O_WRONLY, 0);
-  else
-    posix_spawn_file_actions_adddup2(&Actions, OutPipe[1], 1);
-  posix_spawn_file_actions_adddup2(&Actions, Kind == Output::Pty ? PtySlave : ErrPipe[1], 2);
-  posix_spawnattr_t Attr;
-  posix_spawnattr_init(&Attr);
-  sigset_t Defaults, Empty;
-  sigemptyset(&Defaults);
-  sigaddset(&Defaults, SIGPIPE);
-  sigemptyset(&Empty);
-  posix_spawnattr_setsigdefault(&Attr, &Defaults);
-  posix_spawnattr_setsigmask(&Attr, &Empty);
-  posix_spawnattr_setflags(&Attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-  std::vector<std::string> Words = Program.Command;
-  Words.insert(Words.end(), Args.begin(), Args.end());
-  std::vector<char*> Argv;
-  for (std::string& W : Words) Argv.push_back(W.data());
-  Argv.push_back(nullptr);
-  std::vector<std::string> EnvWords = Program.Environment;
-  std::vector<char*> Envp;
-  for (std::string& E : EnvWords) Envp.push_back(E.data());
-  Envp.push_back(nullptr);
-  const int SpawnError = posix_spawn(&S.Pid, Argv[0], &Actions, &Attr, Argv.data(), Envp.data());
-  posix_spawn_file_actions_destroy(&Actions);
-  posix_spawnattr_destroy(&Attr);
-  close(InPipe[0]);
-  close(OutPipe[1]);
-  close(ErrPipe[1]);
-  if (Kind == Output::Pty) {
-    close(PtySlave);
-    close(ErrPipe[0]);
-    ErrPipe[0] = PtyMaster;
-  }
-  // A blocking write of a long input could wait for the program while it
-  // waits for its output to be read.
-  fcntl(InPipe[1], F_SETFL, O_NONBLOCK);
-  S.In = InPipe[1];
-  S.Out = Kind == Output::ClosedPipe ? -1 : OutPipe[0];
-  S.Err = ErrPipe[0];
-  if (SpawnError != 0) {
-    ADD_FAILURE() << "posix_spawn " << Argv[0] << ": " << std::strerror(SpawnError);
-    CloseFd(S.In), CloseFd(S.Out), CloseFd(S.Err);
-    S.Pid = -1;
-  }
-  return S;
-}
-
-// Reads what is there on Fd into To; false at the end (or an error).
-bool ReadSome(int Fd, std::string& To) {
-  char Buffer[65536];
-  const ssize_t Got = read(Fd, Buffer, sizeof Buffer);
-  if (Got > 0) To.append(Buffer, static_cast<std::size_t>(Got));
-  return Got > 0;
-}
-
-// Types Input, closes standard input, collects the output and waits.
-RunResult Finish(Started S, std::string_view Input) {
-  RunResult R;
-  if (S.Pid < 0) return R;
-  std::size_t Typed = 0;
-  while (S.Out >= 0 || S.Err >= 0) {
-    pollfd Fds[3];
-    nfds_t N = 0;
-    if (S.In >= 0 && Typed == Input.size()) CloseFd(S.In);
-    if (S.In >= 0) Fds[N++] = {S.In, POLLOUT, 0};
-    if (S.Out >= 0) Fds[N++] = {S.Out, POLLIN, 0};
-    if (S.Err >= 0) Fds[N++] = {S.Err, POLLIN, 0};
-    if (poll(Fds, N, 120000) <= 0) {
-      ADD_FAILURE() << "the program hangs or poll failed";
-      kill(S.Pid, SIGKILL);
-      break;
-    }
-    for (nfds_t I = 0; I < N; ++I) {
-      if (Fds[I].revents == 0) continue;
-      if (Fds[I].fd == S.In) {
-        const ssize_t W = write(S.In, Input.data() + Typed, Input.size() - Typed);
-        if (W > 0) Typed += static_cast<std::size_t>(W);
-        else if (!(W < 0 && errno == EAGAIN)) CloseFd(S.In);
-      } else if (Fds[I].fd == S.Out) {
-        if (!ReadSome(S.Out, R.Out)) CloseFd(S.Out);
-      } else if (!ReadSome(S.Err, R.Err)) {
-        CloseFd(S.Err);
-      }
-    }
-  }
-  CloseFd(S.In), CloseFd(S.Out), CloseFd(S.Err);
-  int Status = 0;
-  waitpid(S.Pid, &Status, 0);
-  R.ExitCode = WIFEXITED(Status) ? WEXITSTATUS(Status) : -WTERMSIG(Status);
-  return R;
+StartedProgram Start(const std::vector<std::string>& Args, Output Kind,
+                     const ProgramUnderTest& Program = TheProgram()) {
+  return StartProgram(WithArguments(Program, Args), InputKind::Typed, PlanOf(Kind));
 }
 
 RunResult Execute(const std::vector<std::string>& Args, std::string_view Input = {},
-              Output Kind = Output::Captured, const ProgramUnderTest& Program = TheProgram()) {
-  return Finish(Start(Args, Kind, Program), Input);
+                  Output Kind = Output::Captured, const ProgramUnderTest& Program = TheProgram()) {
+  return RunProgram(WithArguments(Program, Args), Input, InputKind::Typed, PlanOf(Kind));
 }
 
 // A shell command line with the command under test as $0 (bash, for
@@ -236,35 +96,6 @@ RunResult Shell(const std::string& Script, std::string_view Input = {}) {
 
 // ---------------------------------------------------------------- memory
 
-// Standard input in memory: the text, or with Endless an unending stream of
-// zero bytes (as /dev/zero); Read counts the bytes handed out.
-struct MemoryInput {
-  std::string Text;
-  bool Endless = false;
-  std::size_t Pos = 0;
-  std::size_t Read = 0;
-};
-
-std::ptrdiff_t ReadMemory(void* Context, char* Buffer, std::size_t Size, int&) {
-  MemoryInput& In = *static_cast<MemoryInput*>(Context);
-  std::size_t N = In.Endless ? Size : std::min(Size, In.Text.size() - In.Pos);
-  if (In.Endless) std::memset(Buffer, 0, N);
-  else std::memcpy(Buffer, In.Text.data() + In.Pos, N), In.Pos += N;
-  In.Read += N;
-  return static_cast<std::ptrdiff_t>(N);
-}
-
-std::ptrdiff_t AppendMemory(void* Context, const char* Data, std::size_t Size, int&) {
-  static_cast<std::string*>(Context)->append(Data, Size);
-  return static_cast<std::ptrdiff_t>(Size);
-}
-
-// A sink whose reader has gone: every write fails with EPIPE.
-std::ptrdiff_t ClosedPipe(void*, const char*, std::size_t, int& Error) {
-  Error = EPIPE;
-  return -1;
-}
-
 // The system clock of the in-memory runs: 2019-02-03 10:30:00.123456789 UT
 // (date -u -d @1549189800).
 int64_t FixedClock() { return 1549189800123456789LL; }
@@ -275,20 +106,29 @@ struct MemoryResult {
   std::size_t InputRead = 0;
 };
 
-MemoryResult RunInMemory(const std::vector<std::string>& Args, MemoryInput Input = {},
+// Runs the command in memory with Input on standard input; with
+// OutputClosed standard output is a pipe whose reader has gone (every write
+// fails with EPIPE).
+MemoryResult RunInMemory(const std::vector<std::string>& Args, MemorySource Input = {},
                          bool OutputClosed = false) {
   MemoryResult R;
-  const ToolStreams Streams{ByteSource{ReadMemory, &Input},
-                            OutputClosed ? ByteSink{ClosedPipe, nullptr} : ByteSink{AppendMemory, &R.Out},
-                            ByteSink{AppendMemory, &R.Err}, false, false, nullptr, FixedClock};
+  MemorySink Out, Err;
+  if (OutputClosed) {
+    Out.Capacity = 0;
+    Out.FailErrno = EPIPE;
+  }
+  const ToolStreams Streams{SourceOf(Input), SinkOf(Out), SinkOf(Err), false, false, nullptr,
+                            FixedClock};
   R.ExitCode = RunTool(Args, Streams);
-  R.InputRead = Input.Read;
+  R.Out = Out.Data;
+  R.Err = Err.Data;
+  R.InputRead = Input.Delivered;
   return R;
 }
 
 MemoryResult RunInMemory(const std::vector<std::string>& Args, const std::string& Text) {
-  MemoryInput Input;
-  Input.Text = Text;
+  MemorySource Input;
+  Input.Data = Text;
   return RunInMemory(Args, Input);
 }
 
@@ -490,11 +330,12 @@ TEST(Now, ReadsTheClockOfTheStreams) {
   EXPECT_EQ(Disk.ExitCode, 0);
   EXPECT_NE(Disk.Out.find(Instant), std::string::npos);
   // Without a clock: refused.
-  std::string Err;
-  const ToolStreams NoClock{ByteSource{ReadMemory, nullptr}, ByteSink{AppendMemory, &Err},
-                            ByteSink{AppendMemory, &Err}, false, false, nullptr, nullptr};
+  MemorySource None;
+  MemorySink Err;
+  const ToolStreams NoClock{SourceOf(None), SinkOf(Err), SinkOf(Err), false, false, nullptr,
+                            nullptr};
   EXPECT_EQ(RunTool({"now"}, NoClock), 2);
-  EXPECT_EQ(Err, "sunpole-ephemeris: now: the system clock cannot be read\n");
+  EXPECT_EQ(Err.Data, "sunpole-ephemeris: now: the system clock cannot be read\n");
 }
 
 // The real clock: the instant of "now" lies between two readings of it.
@@ -678,7 +519,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, InputErrorTest, testing::ValuesIn(InputErrorCase
 // An endless line (standard input from /dev/zero) is refused as soon as its
 // byte 4097 has arrived: at most one read block more is taken.
 TEST(StandardInput, EndlessLineIsRefusedAsItArrives) {
-  MemoryInput Zeros;
+  MemorySource Zeros;
   Zeros.Endless = true;
   const MemoryResult R = RunInMemory({"-"}, Zeros);
   EXPECT_EQ(R.Out, "");
@@ -746,19 +587,10 @@ TEST(Pipeline, ReaderThatStopsEarlyEndsItQuietly) {
   EXPECT_EQ(R.ExitCode, 0);
 }
 
-// Reads from Fd until Text has grown to Want bytes or 20 s have passed.
-bool ReadUntil(int Fd, std::string& Text, std::size_t Want) {
-  while (Text.size() < Want) {
-    pollfd P{Fd, POLLIN, 0};
-    if (poll(&P, 1, 20000) <= 0 || !ReadSome(Fd, Text)) return false;
-  }
-  return true;
-}
-
 // Each row comes out while standard input stays open, before the next line
 // is typed: the header with the first row, then the row of each line.
 TEST(StandardInput, WritesEachRowBeforeTheNextLine) {
-  Started S = Start({"-"}, Output::Captured);
+  StartedProgram S = Start({"-"}, Output::Captured);
   ASSERT_GE(S.Pid, 0);
   std::string Out;
   const std::string Second = RowOf("2019-02-03T10:30:00Z", February3 + 10.5L / 24.0L);
@@ -768,7 +600,7 @@ TEST(StandardInput, WritesEachRowBeforeTheNextLine) {
   EXPECT_TRUE(ReadUntil(S.Out, Out, TsvHeader.size() + February3Row.size() + Second.size()))
       << "second row held back";
   EXPECT_EQ(Out, TsvHeader + February3Row + Second);
-  const RunResult R = Finish(S, "");
+  const RunResult R = FinishProgram(S, "");
   EXPECT_EQ(R.Out, "");
   EXPECT_EQ(R.ExitCode, 0);
 }
@@ -1069,8 +901,8 @@ TEST_P(WriteFailureTest, ClosedPipeEndsQuietlyBySigpipe) {
 // In memory the same run returns ExitBrokenPipe, quietly.
 TEST_P(WriteFailureTest, ClosedPipeInMemoryGivesTheBrokenPipeCode) {
   const WriteFailureCase& c = GetParam();
-  MemoryInput Input;
-  Input.Text = c.input;
+  MemorySource Input;
+  Input.Data = c.input;
   const MemoryResult R = RunInMemory(c.args, Input, true);
   EXPECT_EQ(R.Err, "");
   EXPECT_EQ(R.ExitCode, 141);
@@ -1287,8 +1119,7 @@ TEST(Dialogue, SameAngleAsTheDialogueTable) {
   if (Launched()) GTEST_SKIP() << "compared on Linux";
   uint64_t State = 20261217;
   const auto Next = [&State](uint64_t Range) {
-    State = State * 6364136223846793005u + 1442695040888963407u;
-    return static_cast<int32_t>((State >> 33) % Range);
+    return static_cast<int32_t>(RandomBelow(State, Range));
   };
   std::string Typed, Lines;
   std::vector<MinuteInstant> Rows;
@@ -1350,7 +1181,7 @@ TEST(Dialogue, SameAngleAsTheDialogueTable) {
 
 // ---------------------------------------------------------------- builds
 
-bool AnotherBuildUnderTest() { return TheProgram().Command != ThisBuild().Command; }
+bool AnotherBuildUnderTest() { return Builds().Another; }
 
 // Another build under test (sunpole-ephemeris.exe under Wine) against this
 // one: the same arguments and input give the same bytes and exit code.
@@ -1358,10 +1189,7 @@ void ExpectSameAsThisBuild(const std::vector<std::string>& Args, const std::stri
   if (!AnotherBuildUnderTest()) GTEST_SKIP() << "no other build of the command under test";
   const RunResult There = Execute(Args, Input);
   const RunResult Here = Execute(Args, Input, Output::Captured, ThisBuild());
-  EXPECT_EQ(There.ExitCode, Here.ExitCode);
-  EXPECT_EQ(There.Err, Here.Err);
-  EXPECT_EQ(There.Out.size(), Here.Out.size());
-  EXPECT_TRUE(There.Out == Here.Out) << "the output differs from this build's";
+  ExpectSameRun(There, Here);
 }
 
 // Instants from a fixed-seed generator: any year of the accepted range, of
@@ -1369,8 +1197,7 @@ void ExpectSameAsThisBuild(const std::vector<std::string>& Args, const std::stri
 std::string RandomInstants(int Count) {
   uint64_t State = 20261218;
   const auto Next = [&State](uint64_t Range) {
-    State = State * 6364136223846793005u + 1442695040888963407u;
-    return static_cast<int64_t>((State >> 33) % Range);
+    return static_cast<int64_t>(RandomBelow(State, Range));
   };
   std::string Lines;
   for (int K = 0; K < Count; ++K) {

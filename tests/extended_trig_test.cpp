@@ -11,9 +11,11 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/test_support.h"
+#include "tests/support/random.h"
+#include "tests/support/test_support.h"
 
 using namespace sunpole;
+using namespace sunpole::tests;
 
 namespace {
 
@@ -24,17 +26,12 @@ long double UnitsApart(long double Got, long double Want) {
   return std::fabs(Got - Want) / std::ldexp(1.0L, Exponent - 64);
 }
 
-uint64_t Lcg(uint64_t& State) {
-  State = State * 6364136223846793005u + 1442695040888963407u;
-  return State;
-}
-
 // A significand in [1, 2) with all 64 bits random, times 2^Exponent, of
 // random sign.
 long double RandomArgument(uint64_t& State, int Exponent) {
-  const uint64_t Bits = Lcg(State) | (uint64_t{1} << 63);
+  const uint64_t Bits = NextRandom(State) | (uint64_t{1} << 63);
   const long double X = std::ldexp(static_cast<long double>(Bits), Exponent - 63);
-  return (Lcg(State) >> 63) != 0 ? -X : X;
+  return (NextRandom(State) >> 63) != 0 ? -X : X;
 }
 
 struct Agreement {
@@ -94,7 +91,7 @@ TEST_P(ExtendedTrigRange, WithinOneUnitOfTheLibrary) {
   for (int K = 0; K < 20000; ++K) {
     const int Span = R.HighestExponent - R.LowestExponent + 1;
     const int Exponent =
-        R.LowestExponent + static_cast<int>(Lcg(State) % static_cast<uint64_t>(Span));
+        R.LowestExponent + static_cast<int>(NextRandom(State) % static_cast<uint64_t>(Span));
     Compare(RandomArgument(State, Exponent), Sines, Cosines);
   }
   ExpectAgreement(Sines, "sine", R.SameAtLeast);
@@ -127,7 +124,7 @@ TEST(ExtendedTrig, KeepsFullPrecisionNearMultiplesOfHalfPi) {
   uint64_t State = 1618;
   for (int Bits = 1; Bits <= 62; ++Bits) {
     for (int K = 0; K < 40; ++K) {
-      const uint64_t Multiple = (Lcg(State) >> (64 - Bits)) | 1;
+      const uint64_t Multiple = (NextRandom(State) >> (64 - Bits)) | 1;
       const long double X = static_cast<long double>(Multiple) * HalfPi;
       Compare(X, Sines, Cosines);
       Compare(std::nextafter(X, 0.0L), Sines, Cosines);
@@ -156,7 +153,7 @@ TEST(ExtendedTrig, KnownValues) {
 TEST(ExtendedTrig, SignsZerosAndNonFiniteValues) {
   uint64_t State = 42;
   for (int K = 0; K < 2000; ++K) {
-    const long double X = std::fabs(RandomArgument(State, static_cast<int>(Lcg(State) % 80) - 10));
+    const long double X = std::fabs(RandomArgument(State, static_cast<int>(NextRandom(State) % 80) - 10));
     ASSERT_EQ(Sine(-X), -Sine(X)) << X;
     ASSERT_EQ(Cosine(-X), Cosine(X)) << X;
   }

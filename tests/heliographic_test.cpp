@@ -11,7 +11,7 @@
 #include "ephemeris/julian_date.h"
 #include "ephemeris/solar_axis.h"
 #include "ephemeris/sun_theory.h"
-#include "tests/test_support.h"
+#include "tests/support/test_support.h"
 
 using namespace sunpole;
 

@@ -3,7 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/test_support.h"
+#include "tests/support/random.h"
+#include "tests/support/test_support.h"
 
 #include <cmath>
 #include <cstdint>
@@ -19,6 +20,7 @@
 #include "ephemeris/nutation_series.h"
 
 using namespace sunpole;
+using namespace sunpole::tests;
 
 namespace {
 
@@ -450,8 +452,7 @@ std::vector<long double> OrdinaryInstants() {
   std::vector<long double> Ts;
   uint64_t State = 1994;
   for (int i = 0; i < 20000; ++i) {
-    State = State * 6364136223846793005ULL + 1442695040888963407ULL;
-    Ts.push_back(200.0L * static_cast<long double>(State >> 11) * 0x1.0p-53L - 100.0L);
+    Ts.push_back(200.0L * static_cast<long double>(NextRandom(State) >> 11) * 0x1.0p-53L - 100.0L);
   }
   for (int Day = -400; Day <= 400; ++Day) Ts.push_back(Day / 36525.0L);
   return Ts;

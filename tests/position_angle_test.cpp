@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/test_support.h"
+#include "tests/support/test_support.h"
 
 #include "dialogue/clock_time.h"
 #include "ephemeris/julian_date.h"

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/test_support.h"
+#include "tests/support/random.h"
+#include "tests/support/test_support.h"
 
 #include <cmath>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <string>
 
 using namespace sunpole;
+using namespace sunpole::tests;
 
 namespace {
 
@@ -199,8 +201,7 @@ INSTANTIATE_TEST_SUITE_P(Exact, ArcTan2Test, testing::ValuesIn(ArcTan2Cases),
 TEST(SolarOrientationAt, PIsPositionAngleAtBitForBit) {
   uint64_t State = 14;
   for (int K = 0; K < 2000; ++K) {
-    State = State * 6364136223846793005u + 1442695040888963407u;
-    const long double Day = static_cast<long double>(State >> 40) / 16777216.0L;  // [0, 1)
+    const long double Day = static_cast<long double>(NextRandom(State) >> 40) / 16777216.0L;  // [0, 1)
     const long double JD = (K % 10 == 0 ? -1e8L + 2e8L * Day : 2816788.0L * Day) +
                            static_cast<long double>(K) / 7.0L;
     const AxisOrientation A = SolarOrientationAt(JD);

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "ephemeris/julian_date.h"
-#include "tests/test_support.h"
+#include "tests/support/test_support.h"
 
 #include <cmath>
 #include <cstdint>

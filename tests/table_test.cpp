@@ -5,7 +5,7 @@
 #include <string>
 
 #include "ephemeris/solar_axis.h"
-#include "tests/test_support.h"
+#include "tests/support/test_support.h"
 
 using namespace sunpole;
 

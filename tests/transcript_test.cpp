@@ -7,23 +7,11 @@
 // checked for its layout and against the position angle computed here at
 // the row's own instant (Julian Date of 0 h UT plus the row's hours / 24).
 
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-// termios.h, which pty.h includes, names a baud rate B0.
-#undef B0
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <iomanip>
 #include <sstream>
 #include <string>
@@ -33,7 +21,9 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/test_support.h"
+#include "tests/support/process.h"
+#include "tests/support/random.h"
+#include "tests/support/test_support.h"
 
 #include "dialogue/clock_time.h"
 #include "dialogue/degree_sign.h"
@@ -41,6 +31,7 @@
 #include "ephemeris/solar_axis.h"
 
 using namespace sunpole;
+using namespace sunpole::tests;
 
 namespace {
 
@@ -48,194 +39,28 @@ using namespace std::literals;
 
 // ---------------------------------------------------------------- running
 
-enum class InputKind { Typed, Closed, Directory };
-enum class OutputKind { Captured, DevFull, Closed, ClosedAfter };
-
-// How standard output is given to the program.  With ClosedAfter the test
-// reads CloseAfter bytes of it and then closes the pipe, so the program's
-// next write finds no reader.  Until then, line K of the input is typed only
-// once TypeAt[K] bytes of output have been read (a line without an entry
-// waits for the close), so a prompt can be cut at a chosen byte before the
-// answer to it is typed.
-struct OutputPlan {
-  OutputKind Kind = OutputKind::Captured;
-  std::size_t CloseAfter = 0;
-  std::vector<std::size_t> TypeAt;
-};
-
-struct RunResult {
-  std::string Out, Err;
-  bool Exited = false;  // ended by exit, not by a signal
-  int ExitCode = -1;
-};
-
-void CloseFd(int& Fd) {
-  if (Fd >= 0) close(Fd);
-  Fd = -1;
+// The program built here, and the program the tests run: this build, or
+// the one SUNPOLE_PROGRAM names (sunpole.exe under Wine).
+const BuildsUnderTest& Builds() {
+  static const BuildsUnderTest B = FindBuilds(SUNPOLE_BINARY, "SUNPOLE_PROGRAM");
+  return B;
 }
-
-// Input bytes that may be typed once Read bytes of output have been read.
-std::size_t TypeableBytes(std::string_view Input, const OutputPlan& Plan, std::size_t Read,
-                          bool OutputClosed) {
-  if (Plan.Kind != OutputKind::ClosedAfter || OutputClosed) return Input.size();
-  std::size_t End = 0;
-  for (std::size_t K = 0; K < Plan.TypeAt.size() && Plan.TypeAt[K] <= Read; ++K) {
-    const std::size_t LineEnd = Input.find('\n', End);
-    End = LineEnd == std::string_view::npos ? Input.size() : LineEnd + 1;
-  }
-  return End;
-}
-
-// The command that starts a program, and its environment.
-struct ProgramUnderTest {
-  std::vector<std::string> Command;
-  std::vector<std::string> Environment;
-};
-
-// The program built here, with an empty environment.
-const ProgramUnderTest& ThisBuild() {
-  static const ProgramUnderTest Program{{SUNPOLE_BINARY}, {}};
-  return Program;
-}
-
-// The program the tests run: this build, or the one SUNPOLE_PROGRAM names,
-// started by SUNPOLE_LAUNCHER where that is set (Wine for sunpole.exe).  A
-// launched program gets the WINE* variables and HOME of this process.
-const ProgramUnderTest& TheProgram() {
-  static const ProgramUnderTest Program = [] {
-    const char* Other = std::getenv("SUNPOLE_PROGRAM");
-    const char* Launcher = std::getenv("SUNPOLE_LAUNCHER");
-    if (Other == nullptr || *Other == '\0') return ThisBuild();
-    ProgramUnderTest P;
-    if (Launcher != nullptr && *Launcher != '\0') {
-      P.Command.push_back(Launcher);
-      for (char** Entry = environ; *Entry != nullptr; ++Entry) {
-        const std::string_view E = *Entry;
-        if (E.substr(0, 4) == "WINE" || E.substr(0, 5) == "HOME=") P.Environment.emplace_back(E);
-      }
-    }
-    P.Command.push_back(Other);
-    return P;
-  }();
-  return Program;
-}
+const ProgramUnderTest& ThisBuild() { return Builds().ThisBuild; }
+const ProgramUnderTest& TheProgram() { return Builds().UnderTest; }
 
 // Another build is under test: each session is then also typed into this
 // build, and the two must write the same bytes.
-bool AnotherBuildUnderTest() { return TheProgram().Command != ThisBuild().Command; }
+bool AnotherBuildUnderTest() { return Builds().Another; }
 
 // Started by a launcher.  Wine, the one launcher used, gives a program
 // started with descriptor 0 closed its current directory as standard input.
-bool Launched() { return TheProgram().Command.size() > 1; }
+bool Launched() { return Builds().Launched; }
 
 // Runs the program with Input on standard input (InputKind::Typed) and
-// collects its output.  The program starts with the default action for
-// SIGPIPE, whatever this process does with it.
+// collects its output.
 RunResult RunSunpole(std::string_view Input, InputKind In = InputKind::Typed,
                      const OutputPlan& Plan = {}, const ProgramUnderTest& Program = TheProgram()) {
-  signal(SIGPIPE, SIG_IGN);  // this process writes to the program's input
-  RunResult R;
-  int InPipe[2], OutPipe[2], ErrPipe[2];
-  if (pipe2(InPipe, O_CLOEXEC) != 0 || pipe2(OutPipe, O_CLOEXEC) != 0 ||
-      pipe2(ErrPipe, O_CLOEXEC) != 0) {
-    ADD_FAILURE() << "pipe: " << std::strerror(errno);
-    return R;
-  }
-  posix_spawn_file_actions_t Actions;
-  posix_spawn_file_actions_init(&Actions);
-  posix_spawn_file_actions_adddup2(&Actions, InPipe[0], 0);
-  if (In == InputKind::Closed) posix_spawn_file_actions_addclose(&Actions, 0);
-  if (In == InputKind::Directory) posix_spawn_file_actions_addopen(&Actions, 0, "/", O_RDONLY, 0);
-  if (Plan.Kind == OutputKind::DevFull)
-    posix_spawn_file_actions_addopen(&Actions, 1, "/dev/full", O_WRONLY, 0);
-  else if (Plan.Kind == OutputKind::Closed)
-    posix_spawn_file_actions_addclose(&Actions, 1);
-  else
-    posix_spawn_file_actions_adddup2(&Actions, OutPipe[1], 1);
-  posix_spawn_file_actions_adddup2(&Actions, ErrPipe[1], 2);
-  posix_spawnattr_t Attr;
-  posix_spawnattr_init(&Attr);
-  sigset_t Defaults, Empty;
-  sigemptyset(&Defaults);
-  sigaddset(&Defaults, SIGPIPE);
-  sigemptyset(&Empty);
-  posix_spawnattr_setsigdefault(&Attr, &Defaults);
-  posix_spawnattr_setsigmask(&Attr, &Empty);
-  posix_spawnattr_setflags(&Attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-  std::vector<char*> Argv;
-  for (const std::string& Word : Program.Command) Argv.push_back(const_cast<char*>(Word.c_str()));
-  Argv.push_back(nullptr);
-  std::vector<char*> Envp;
-  for (const std::string& Entry : Program.Environment)
-    Envp.push_back(const_cast<char*>(Entry.c_str()));
-  Envp.push_back(nullptr);
-  const char* Path = Argv[0];
-  pid_t Pid = 0;
-  const int SpawnError = posix_spawn(&Pid, Path, &Actions, &Attr, Argv.data(), Envp.data());
-  posix_spawn_file_actions_destroy(&Actions);
-  posix_spawnattr_destroy(&Attr);
-  close(InPipe[0]);
-  close(OutPipe[1]);
-  close(ErrPipe[1]);
-  int InW = InPipe[1], OutR = OutPipe[0], ErrR = ErrPipe[0];
-  if (SpawnError != 0) {
-    ADD_FAILURE() << "posix_spawn " << Path << ": " << std::strerror(SpawnError);
-    CloseFd(InW), CloseFd(OutR), CloseFd(ErrR);
-    return R;
-  }
-  if (In != InputKind::Typed) CloseFd(InW);
-
-  const bool Cuts = Plan.Kind == OutputKind::ClosedAfter;
-  std::size_t Typed = 0;
-  bool OutputClosed = false;  // ClosedAfter: once CloseAfter bytes are read
-  if (Cuts && Plan.CloseAfter == 0) {
-    CloseFd(OutR);
-    OutputClosed = true;
-  }
-  while (OutR >= 0 || ErrR >= 0) {
-    pollfd Fds[3];
-    int N = 0;
-    const std::size_t Typeable = TypeableBytes(Input, Plan, R.Out.size(), OutputClosed);
-    if (InW >= 0) {
-      if (Typed == Input.size()) {
-        CloseFd(InW);
-      } else if (Typed < Typeable) {
-        Fds[N++] = {InW, POLLOUT, 0};
-      }
-    }
-    if (OutR >= 0) Fds[N++] = {OutR, POLLIN, 0};
-    if (ErrR >= 0) Fds[N++] = {ErrR, POLLIN, 0};
-    if (poll(Fds, static_cast<nfds_t>(N), 20000) <= 0) {
-      ADD_FAILURE() << "the program hangs or poll failed";
-      kill(Pid, SIGKILL);
-      break;
-    }
-    for (int I = 0; I < N; ++I) {
-      if (Fds[I].revents == 0) continue;
-      if (Fds[I].fd == InW) {
-        const ssize_t W = write(InW, Input.data() + Typed, Typeable - Typed);
-        if (W > 0) Typed += static_cast<std::size_t>(W);
-        else CloseFd(InW);  // the program has closed its input
-        continue;
-      }
-      const bool IsOut = Fds[I].fd == OutR;
-      char Buffer[65536];
-      std::size_t Want = sizeof Buffer;
-      if (IsOut && Cuts) Want = std::min(Want, Plan.CloseAfter - R.Out.size());
-      const ssize_t Got = read(Fds[I].fd, Buffer, Want);
-      if (Got > 0) (IsOut ? R.Out : R.Err).append(Buffer, static_cast<std::size_t>(Got));
-      if (Got <= 0 || (IsOut && Cuts && R.Out.size() == Plan.CloseAfter)) {
-        CloseFd(IsOut ? OutR : ErrR);
-        if (IsOut) OutputClosed = true;
-      }
-    }
-  }
-  CloseFd(InW);
-  int Status = 0;
-  waitpid(Pid, &Status, 0);
-  R.Exited = WIFEXITED(Status);
-  R.ExitCode = R.Exited ? WEXITSTATUS(Status) : -WTERMSIG(Status);
-  return R;
+  return RunProgram(Program, Input, In, Plan);
 }
 
 // ---------------------------------------------------------------- texts
@@ -342,13 +167,6 @@ bool IsAngleField(std::string_view F) {
   for (std::size_t K = I; K < F.size(); ++K)
     if (K != Point && (F[K] < '0' || F[K] > '9')) return false;
   return true;
-}
-
-// Offset of the first byte where A and B differ (the shorter length when
-// one is the start of the other).
-std::size_t FirstDifference(std::string_view A, std::string_view B) {
-  return static_cast<std::size_t>(std::mismatch(A.begin(), A.begin() + std::min(A.size(), B.size()),
-                                                B.begin()).first - A.begin());
 }
 
 void ExpectTranscript(const std::string& Out, const Transcript& Want) {
@@ -681,10 +499,8 @@ TEST_F(ClosedPipeTest, EndsWithOneAndTheOutputUpToTheCut) {
 // ---------------------------------------------------------------- arguments
 
 // The program under test with Arguments after its name.
-ProgramUnderTest WithArguments(std::vector<std::string> Arguments) {
-  ProgramUnderTest P = TheProgram();
-  P.Command.insert(P.Command.end(), Arguments.begin(), Arguments.end());
-  return P;
+ProgramUnderTest WithArguments(const std::vector<std::string>& Arguments) {
+  return sunpole::tests::WithArguments(TheProgram(), Arguments);
 }
 
 // A default session is typed in each case: an argument the program answers
@@ -775,81 +591,14 @@ TEST(ArgumentOutputTest, FailedWriteExitsWithOneAndOneLine) {
 
 // ---------------------------------------------------------------- terminal
 
-struct TerminalResult {
-  std::string Out, Err;
-  int ExitCode = -1;
-};
-
 // Runs this build with Input typed on a pipe and standard output on a
 // pseudo-terminal in raw mode (no CR added before a LF), in the environment
 // Environment; collects what reaches the terminal.
-TerminalResult RunOnTerminal(std::string_view Input, const std::vector<std::string>& Environment) {
-  TerminalResult R;
-  termios Raw{};
-  cfmakeraw(&Raw);
-  int Master = -1, Slave = -1, InPipe[2], ErrPipe[2];
-  if (openpty(&Master, &Slave, nullptr, &Raw, nullptr) != 0 || pipe2(InPipe, O_CLOEXEC) != 0 ||
-      pipe2(ErrPipe, O_CLOEXEC) != 0) {
-    ADD_FAILURE() << "openpty or pipe: " << std::strerror(errno);
-    return R;
-  }
-  fcntl(Master, F_SETFD, FD_CLOEXEC);
-  fcntl(Slave, F_SETFD, FD_CLOEXEC);
-  posix_spawn_file_actions_t Actions;
-  posix_spawn_file_actions_init(&Actions);
-  posix_spawn_file_actions_adddup2(&Actions, InPipe[0], 0);
-  posix_spawn_file_actions_adddup2(&Actions, Slave, 1);
-  posix_spawn_file_actions_adddup2(&Actions, ErrPipe[1], 2);
-  std::vector<char*> Argv = {const_cast<char*>(SUNPOLE_BINARY), nullptr};
-  std::vector<char*> Envp;
-  for (const std::string& Entry : Environment) Envp.push_back(const_cast<char*>(Entry.c_str()));
-  Envp.push_back(nullptr);
-  pid_t Pid = 0;
-  const int SpawnError =
-      posix_spawn(&Pid, SUNPOLE_BINARY, &Actions, nullptr, Argv.data(), Envp.data());
-  posix_spawn_file_actions_destroy(&Actions);
-  close(Slave);
-  close(InPipe[0]);
-  close(ErrPipe[1]);
-  if (SpawnError != 0) {
-    ADD_FAILURE() << "posix_spawn: " << std::strerror(SpawnError);
-    close(Master), close(InPipe[1]), close(ErrPipe[0]);
-    return R;
-  }
-  // The input is a few bytes, within the pipe's buffer.
-  if (write(InPipe[1], Input.data(), Input.size()) != static_cast<ssize_t>(Input.size()))
-    ADD_FAILURE() << "could not type the input";
-  close(InPipe[1]);
-  int Fds[2] = {Master, ErrPipe[0]};
-  while (Fds[0] >= 0 || Fds[1] >= 0) {
-    pollfd Poll[2];
-    int N = 0;
-    for (int Fd : Fds)
-      if (Fd >= 0) Poll[N++] = {Fd, POLLIN, 0};
-    if (poll(Poll, static_cast<nfds_t>(N), 20000) <= 0) {
-      ADD_FAILURE() << "the program hangs on the terminal";
-      kill(Pid, SIGKILL);
-      break;
-    }
-    for (int I = 0; I < N; ++I) {
-      if (Poll[I].revents == 0) continue;
-      char Buffer[4096];
-      const ssize_t Got = read(Poll[I].fd, Buffer, sizeof Buffer);
-      const bool IsOut = Poll[I].fd == Master;
-      if (Got > 0) {
-        (IsOut ? R.Out : R.Err).append(Buffer, static_cast<std::size_t>(Got));
-      } else {  // end of the pipe; EIO once the terminal's last user is gone
-        close(Poll[I].fd);
-        Fds[IsOut ? 0 : 1] = -1;
-      }
-    }
-  }
-  for (int Fd : Fds)
-    if (Fd >= 0) close(Fd);
-  int Status = 0;
-  waitpid(Pid, &Status, 0);
-  R.ExitCode = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
-  return R;
+RunResult RunOnTerminal(std::string_view Input, const std::vector<std::string>& Environment) {
+  const ProgramUnderTest Program{ThisBuild().Command, Environment};
+  OutputPlan Plan;
+  Plan.Kind = OutputKind::Terminal;
+  return RunProgram(Program, Input, InputKind::Typed, Plan);
 }
 
 // The bytes of Text with each byte 248 replaced by Sign.
@@ -898,7 +647,7 @@ TEST_P(TerminalTest, WritesTheDegreeSignOfTheLocale) {
   const RunResult Piped = RunSunpole(DefaultSession, InputKind::Typed, {}, ThisBuild());
   ExpectTranscript(Piped.Out, Want);
 
-  const TerminalResult R = RunOnTerminal(DefaultSession, c.environment);
+  const RunResult R = RunOnTerminal(DefaultSession, c.environment);
   EXPECT_EQ(R.ExitCode, 0);
   EXPECT_EQ(R.Err, "");
   const std::string WantOut = WithDegreeSign(Piped.Out, c.utf8 ? Utf8DegreeSign : OemDegreeSign);
@@ -938,11 +687,7 @@ void ExpectSameAsThisBuild(const std::string& Input) {
   const RunResult There = RunSunpole(Input);
   const RunResult Here = RunSunpole(Input, InputKind::Typed, {}, ThisBuild());
   EXPECT_EQ(Here.ExitCode, 0);
-  EXPECT_EQ(There.ExitCode, Here.ExitCode);
-  EXPECT_EQ(There.Err, Here.Err);
-  EXPECT_EQ(There.Out.size(), Here.Out.size());
-  EXPECT_TRUE(There.Out == Here.Out) << "the output differs from this build's from byte "
-                                     << FirstDifference(There.Out, Here.Out);
+  ExpectSameRun(There, Here);
 }
 
 // Cycles of typed dates and times from a fixed-seed generator: years of the
@@ -952,8 +697,7 @@ void ExpectSameAsThisBuild(const std::string& Input) {
 std::string RandomCycles(int Count) {
   uint64_t State = 20261216;
   const auto Next = [&State](uint64_t Range) {
-    State = State * 6364136223846793005u + 1442695040888963407u;
-    return static_cast<int64_t>((State >> 33) % Range);
+    return static_cast<int64_t>(RandomBelow(State, Range));
   };
   std::string Input;
   for (int K = 0; K < Count; ++K) {

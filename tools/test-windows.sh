@@ -42,11 +42,11 @@ timeout 120 "$wine" build-windows/sunpole.exe </dev/null >/dev/null 2>&1 || true
 
 echo "== transcript tests of sunpole.exe under wine"
 SUNPOLE_PROGRAM="$PWD/build-windows/sunpole.exe" SUNPOLE_LAUNCHER="$wine" \
-  ./build/transcript_tests --gtest_brief=1
+  ./build/tests/transcript_tests --gtest_brief=1
 
 echo "== end-to-end tests of sunpole-ephemeris.exe under wine"
 SUNPOLE_EPHEMERIS_PROGRAM="$PWD/build-windows/sunpole-ephemeris.exe" SUNPOLE_LAUNCHER="$wine" \
-  ./build/ephemeris_tool_tests --gtest_brief=1
+  ./build/tests/ephemeris_tool_tests --gtest_brief=1
 
 echo "== windows zip"
 # The zip for Windows users: exactly the two programs, README.txt and
