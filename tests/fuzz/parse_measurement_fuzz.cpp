@@ -107,6 +107,8 @@ void CheckLine(const std::string& Text, bool JulianDates) {
   if (M.HasArea) Again += " " + Number(M.Area);
   else if (!L.empty()) Again += " -";
   if (!L.empty()) Again += " " + std::string(L);
+  // One CR at the end of a line is the line end's, not the label's.
+  if (!L.empty() && L.back() == '\r') Again += '\r';
   Measurement Back;
   FUZZ_CHECK(ParseMeasurement(Again, JulianDates, Back, Problem) == LineKind::Measured,
              Shown(Again) + " from " + Shown(Text) + ": " + Problem);
