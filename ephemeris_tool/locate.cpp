@@ -27,16 +27,6 @@ bool IsControl(char C) {
   return U < 32 || U == 127;
 }
 
-// The field for a problem line: control bytes as '?', cut after
-// ShownFieldLength bytes with "...".
-std::string Shown(std::string_view Field) {
-  std::string Out;
-  for (std::size_t K = 0; K < Field.size() && K < ShownFieldLength; ++K)
-    Out.push_back(IsControl(Field[K]) ? '?' : Field[K]);
-  if (Field.size() > ShownFieldLength) Out += "...";
-  return Out;
-}
-
 // True when Text has the form of ParseDecimal.
 bool IsDecimalForm(std::string_view Text) {
   std::size_t Pos = 0;
@@ -81,11 +71,6 @@ void AppendValue(std::string& Out, long double X, int32_t Decimals) {
   if (Decimals == 0) Out.pop_back();
   if (Out[Start] == '-' && Out.find_first_not_of("0.", Start + 1) == std::string::npos)
     Out.erase(Start, 1);
-}
-
-// An angle in degrees kept in [0, 360) as written.
-void AppendTurn(std::string& Out, long double Degrees, int32_t Decimals) {
-  AppendLongitude(Out, Degrees, Decimals);
 }
 
 char SeparatorOf(const TableOptions& Options) {
@@ -170,6 +155,14 @@ void AppendColumns(std::string& Out, const TableOptions& Options, const char* co
 
 }  // namespace
 
+std::string ShownField(std::string_view Field) {
+  std::string Out;
+  for (std::size_t K = 0; K < Field.size() && K < ShownFieldLength; ++K)
+    Out.push_back(IsControl(Field[K]) ? '?' : Field[K]);
+  if (Field.size() > ShownFieldLength) Out += "...";
+  return Out;
+}
+
 bool ParseDecimal(std::string_view Text, long double& Value, std::string& Problem) {
   if (!IsDecimalForm(Text)) {
     Problem = "not a decimal number (digits with an optional point, as 0.25 or -12)";
@@ -241,7 +234,7 @@ LineKind ParseMeasurement(std::string_view Line, bool JulianDates, Measurement& 
     const std::string_view Field = Line.substr(Pos, Stop - Pos);
     std::string Why;
     if (!ParseDecimal(Field, *Coordinates[K], Why)) {
-      Problem = std::string(Names[K]) + " " + Shown(Field) + ": " + Why;
+      Problem = std::string(Names[K]) + " " + ShownField(Field) + ": " + Why;
       return LineKind::Refused;
     }
     Pos = SkipBlanks(Line, Stop);
@@ -257,11 +250,11 @@ LineKind ParseMeasurement(std::string_view Line, bool JulianDates, Measurement& 
   } else if (!Fourth.empty() && IsDecimalForm(Fourth)) {
     std::string Why;
     if (!ParseDecimal(Fourth, Result.Area, Why)) {
-      Problem = "AREA " + Shown(Fourth) + ": " + Why;
+      Problem = "AREA " + ShownField(Fourth) + ": " + Why;
       return LineKind::Refused;
     }
     if (!(Result.Area > 0.0L)) {
-      Problem = "AREA " + Shown(Fourth) + ": must be greater than zero";
+      Problem = "AREA " + ShownField(Fourth) + ": must be greater than zero";
       return LineKind::Refused;
     }
     Result.HasArea = true;
@@ -365,7 +358,7 @@ void AppendLocatedRow(std::string& Out, std::string_view InstantText, const Loca
     Out += "\",\"lat\":";
     AppendValue(Out, Values.Latitude, D);
     Out += ",\"lon\":";
-    AppendTurn(Out, Values.Longitude, D);
+    AppendLongitude(Out, Values.Longitude, D);
     Out += ",\"cmd\":";
     AppendValue(Out, Values.CentralMeridianDistance, D);
     Out += ",\"mu\":";
@@ -386,7 +379,7 @@ void AppendLocatedRow(std::string& Out, std::string_view InstantText, const Loca
   Out.push_back(Separator);
   AppendValue(Out, Values.Latitude, D);
   Out.push_back(Separator);
-  AppendTurn(Out, Values.Longitude, D);
+  AppendLongitude(Out, Values.Longitude, D);
   Out.push_back(Separator);
   AppendValue(Out, Values.CentralMeridianDistance, D);
   Out.push_back(Separator);
@@ -413,7 +406,7 @@ void AppendWhereRow(std::string& Out, std::string_view InstantText, const DiscOf
     Out += "\",\"r\":";
     AppendValue(Out, R, D + RatioExtraDecimals);
     Out += ",\"theta\":";
-    AppendTurn(Out, Theta, D);
+    AppendLongitude(Out, Theta, D);
     Out += ",\"x\":";
     AppendValue(Out, X, D + RatioExtraDecimals);
     Out += ",\"y\":";
@@ -428,7 +421,7 @@ void AppendWhereRow(std::string& Out, std::string_view InstantText, const DiscOf
   Out.push_back(Separator);
   AppendValue(Out, R, D + RatioExtraDecimals);
   Out.push_back(Separator);
-  AppendTurn(Out, Theta, D);
+  AppendLongitude(Out, Theta, D);
   Out.push_back(Separator);
   AppendValue(Out, X, D + RatioExtraDecimals);
   Out.push_back(Separator);

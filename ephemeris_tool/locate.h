@@ -45,6 +45,11 @@ bool ParseDecimalPair(std::string_view Text, long double& First, long double& Se
 
 // ---------------------------------------------------------------- lines
 
+// A field of a line as a problem shows it: each control byte as '?', and
+// cut after 40 bytes with "...", so that the error line stays one short
+// line.
+std::string ShownField(std::string_view Field);
+
 // One line of measurements: INSTANT X Y [AREA] [LABEL...], fields separated
 // by blanks (spaces and tabs).
 struct Measurement {
