@@ -9,8 +9,10 @@
 
 #include "bench/sample_instants.h"
 #include "dialogue/clock_time.h"
-#include "dialogue/number_text.h"
+#include "common/number_text.h"
 #include "ephemeris/solar_axis.h"
+
+using namespace sunpole;
 
 namespace {
 

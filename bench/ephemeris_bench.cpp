@@ -12,6 +12,8 @@
 #include "ephemeris/solar_axis.h"
 #include "ephemeris/sun_theory.h"
 
+using namespace sunpole;
+
 namespace {
 
 // The four inputs that PositionAngleAt hands to SolarAxisOrientation.

@@ -46,6 +46,8 @@
 #include "ephemeris/nutation_table.h"
 #include "ephemeris/sun_theory.h"
 
+using namespace sunpole;
+
 namespace {
 
 // The arguments of the calls of one evaluation, in the order of the calls.

@@ -12,6 +12,8 @@
 #include "ephemeris/julian_date.h"
 #include "ephemeris/solar_axis.h"
 
+using namespace sunpole;
+
 int main() {
   constexpr long double FirstInstant = 2458517.5L - 1000000.0L / 24.0L;
   constexpr long double OneHour = 1.0L / 24.0L;

@@ -14,6 +14,8 @@
 #include "ephemeris/julian_date.h"
 #include "ephemeris/solar_axis.h"
 
+using namespace sunpole;
+
 int main() {
   constexpr long double FirstInstant = 2451544.5L;
   constexpr long double OneHour = 1.0L / 24.0L;

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+using namespace sunpole;
+
 namespace {
 
 // 64-bit linear congruential generator (Knuth's MMIX constants); the top 53

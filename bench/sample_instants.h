@@ -20,7 +20,7 @@ inline std::size_t NextSample(std::size_t i) { return (i + 1) & (SampleCount - 1
 // day, drawn with a fixed-seed generator: the same list on every run.
 //
 // Returned: SampleCount Julian Dates, extended, in no particular order
-std::vector<JulianDate> SampleJulianDates();
+std::vector<sunpole::JulianDate> SampleJulianDates();
 
 // Time texts "hh:mm:ss" as typed at the time prompt, from a fixed-seed
 // generator: hours -99..99, minutes and seconds 0..59, some seconds with

@@ -32,6 +32,8 @@
 #include "ephemeris/solar_axis.h"
 #include "ephemeris/sun_theory.h"
 
+using namespace sunpole;
+
 namespace {
 
 void WriteExtended(long double x) {

@@ -12,7 +12,8 @@
 # keeps them as they are.
 #
 # For Windows (the windows preset) a zip instead, sunpole-<version>-win64.zip:
-# both .exe files and README.txt with CR LF line ends, at its top level.
+# both .exe files, README.txt and LICENSE.txt with CR LF line ends, at its
+# top level.
 if(SUNPOLE_FUZZ)
   return()
 endif()
@@ -20,7 +21,9 @@ if(WIN32)
   configure_file(packaging/windows/README.txt ${PROJECT_BINARY_DIR}/README.txt @ONLY
     NEWLINE_STYLE CRLF)
   install(TARGETS ${PROJECT_NAME} sunpole-ephemeris RUNTIME DESTINATION . COMPONENT windows)
-  install(FILES ${PROJECT_BINARY_DIR}/README.txt DESTINATION . COMPONENT windows)
+  configure_file(LICENSE ${PROJECT_BINARY_DIR}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${PROJECT_BINARY_DIR}/README.txt ${PROJECT_BINARY_DIR}/LICENSE.txt DESTINATION .
+    COMPONENT windows)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_NAME sunpole)
   set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

@@ -1,9 +1,15 @@
 #pragma once
-// Time-of-day text to clock value (hours-and-minutes form).
+// Time-of-day text to clock value (hours-and-minutes form), and the Julian
+// Date of a row of the table from its date and clock value.
 
 #include <string>
 
-#include "ephemeris/julian_date.h"
+#include "sunpole/julian_date.h"
+
+// A real in hours-and-minutes form: 10.30 is 10 h 30 min, 10.3075 is
+// 10 h 30 min 45 s; a negative value is the negated form of its magnitude.
+using ClockValue = long double;
+
 
 // Given:    Text  hours, minutes and seconds separated by colons
 // Returned:       extended  the time as a ClockValue
@@ -27,3 +33,16 @@ ClockValue ParseClockTime(const std::string& Text);
 //                            or more, an infinity included, is whole and
 //                            returned as it is; NaN gives NaN
 ClockValue DecimalHoursToClock(long double Hours);
+
+// Julian Date of the instant one hour before Date at Clock.
+//
+// Given:    Date   CalendarDate  any three 32-bit integers (by value)
+//           Clock  extended      hour value in hours-and-minutes form
+// Returned:        extended      Julian Date, days
+//
+// The calendar (Julian up to 1582 October 14, Gregorian from 1582 October 15
+// on) is chosen by the date alone; the time of day only moves the instant.
+// The final subtraction of one hour pairs with the dialogue's loop value,
+// which is the row's clock value plus one.
+sunpole::JulianDate JulianDateOf(sunpole::CalendarDate Date, ClockValue Clock);
+

@@ -18,36 +18,13 @@
 #include <string>
 #include <string_view>
 
-// Reads up to Size bytes into Buffer.
-//
-// Returned: 1..Size  the count of bytes read
-//           0        end of input
-//           -1       a failure; Error holds the errno value (EINTR asks
-//                    the console to try again)
-struct ByteSource {
-  std::ptrdiff_t (*Read)(void* Context, char* Buffer, std::size_t Size, int& Error);
-  void* Context;
-};
-
-// Writes up to Size bytes from Data.
-//
-// Returned: 1..Size  the count of bytes taken (a short count is continued)
-//           -1       a failure; Error holds the errno value (EINTR asks
-//                    the console to try again)
-struct ByteSink {
-  std::ptrdiff_t (*Write)(void* Context, const char* Data, std::size_t Size, int& Error);
-  void* Context;
-};
-
-// Hands Size bytes to Sink, continuing short writes and retrying interrupted
-// ones.  Returns false with Error set to the errno value when the sink
-// fails; a sink that takes no byte at all counts as failing with EIO.
-bool WriteAll(const ByteSink& Sink, const char* Data, std::size_t Size, int& Error);
+#include "common/byte_io.h"
 
 struct Console {
   ByteSource Input;
   ByteSink Output;
   ByteSink ErrorOutput;  // receives the one-line report of a failure
+  std::string ProgramName;  // the first word of that report
   std::string Pending;   // output not yet handed to Output
   std::string InBuffer;  // bytes read from Input; InPos..InEnd not yet consumed
   std::size_t InPos = 0;
@@ -62,15 +39,11 @@ inline constexpr std::size_t ConsoleOutputBlock = 65536;
 // Bytes asked of the source in one read.
 inline constexpr std::size_t ConsoleInputBlock = 65536;
 
-// A console on the given source and sinks, nothing pending, not stopped.
-Console OpenConsole(ByteSource Input, ByteSink Output, ByteSink ErrorOutput);
+// A console on the given source and sinks, nothing pending, not stopped; a
+// failure is reported as "ProgramName: what failed: the system's text".
+Console OpenConsole(ByteSource Input, ByteSink Output, ByteSink ErrorOutput,
+                    std::string_view ProgramName);
 
-// The process's standard input, output and error (file descriptors 0, 1, 2;
-// on Windows the standard handles), read and written unbuffered and
-// binary-clean.
-ByteSource StandardInput();
-ByteSink StandardOutput();
-ByteSink StandardError();
 
 // Output.  Each appends to the pending output and hands it to the sink when
 // a block is full; a failure of the sink stops the console.

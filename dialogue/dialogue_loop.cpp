@@ -6,7 +6,10 @@
 
 #include "dialogue/clock_time.h"
 #include "dialogue/prompts.h"
-#include "ephemeris/solar_axis.h"
+#include "ephemeris/constants.h"
+#include "sunpole/solar_axis.h"
+
+using namespace sunpole;
 
 CalendarDate EnteredDate{};
 std::string DayText;
@@ -18,10 +21,6 @@ long double LoopValue = 0.0L;
 long double PositionAngle = 0.0L;
 
 namespace {
-
-// Pi to 17 significant digits, as an extended: the degrees of the table are
-// computed with this value, not with the extended value nearest to pi.
-constexpr long double TablePi = 3.1415926535897932L;
 
 // Earliest clock value accepted at the time prompt, hours.
 constexpr long double EarliestClock = -1000000.0L;
@@ -53,7 +52,7 @@ ClockValue PassedClock(ClockValue Clock, long double Loop) {
   return Loop;
 }
 
-void WriteTable(Console& Con) {
+void WriteTable(Console& Con, std::string_view DegreeSign) {
   WriteText(Con, "Position angle of the solar north pole:");
   WriteLineEnd(Con);
   while (LoopValue < 20.0L && !Con.Stopped) {
@@ -62,8 +61,8 @@ void WriteTable(Console& Con) {
     PositionAngle = PositionAngleAt(JD);
     WriteReal(Con, Clock, 6, 2);
     WriteText(Con, ": ");
-    WriteReal(Con, PositionAngle / TablePi * 180.0L, 12, 8);
-    WriteByte(Con, '\xF8');  // degree sign of the console code pages 437 and 850
+    WriteReal(Con, TableDegrees(PositionAngle), 12, 8);
+    WriteText(Con, DegreeSign);
     WriteLineEnd(Con);
     LoopValue = LoopValue + 1.0L;
   }
@@ -74,7 +73,7 @@ void WriteTable(Console& Con) {
 
 bool IsAcceptedClock(ClockValue Clock) { return std::isfinite(Clock) && !(Clock < EarliestClock); }
 
-int RunDialogue(Console& Con) {
+int RunDialogue(Console& Con, std::string_view DegreeSign) {
   WriteText(Con, " Calculation of the position angle of the sun's north pole");
   WriteLineEnd(Con);
   WriteText(Con, " =========================================================");
@@ -98,7 +97,7 @@ int RunDialogue(Console& Con) {
     LoopValue = PromptClockTime(Con) + 1.0L;
     if (Con.Stopped) break;
 
-    WriteTable(Con);
+    WriteTable(Con, DegreeSign);
 
     PromptAnswerChar(Con, " once more (y/n) ? ", Answer);
     if (Con.Stopped) break;

@@ -3,13 +3,16 @@
 // position angle of the Sun's north pole, and the repeat question.
 
 #include <string>
+#include <string_view>
 
+#include "dialogue/clock_time.h"
 #include "dialogue/console.h"
-#include "ephemeris/julian_date.h"
+#include "dialogue/degree_sign.h"
+#include "sunpole/julian_date.h"
 
 // Process-wide state of the dialogue.  RunDialogue sets the defaults at its
 // start; between cycles every prompt offers what was typed last.
-extern CalendarDate EnteredDate;   // filled by the three integer prompts
+extern sunpole::CalendarDate EnteredDate;  // filled by the three integer prompts
 extern std::string DayText;        // default of the day prompt, "3" at start
 extern std::string MonthText;      // "2" at start
 extern std::string YearText;       // "2019" at start
@@ -26,11 +29,12 @@ bool IsAcceptedClock(ClockValue Clock);
 // Runs the dialogue on Con until the answer n, the end of input or a console
 // failure.
 //
-// Given:    Con  a console, not stopped
-// Returned:      the process exit code: 0 after the answer n or at the end
-//                of input, 1 after a failed console read or write (reported
-//                on the console's error sink)
+// Given:    Con         a console, not stopped
+//           DegreeSign  the bytes written after each angle of the table
+// Returned:             the process exit code: 0 after the answer n or at the end
+//                       of input, 1 after a failed console read or write
+//                       (reported on the console's error sink)
 //
 // A time whose clock value is not finite or lies below -1000000 is rejected
 // with the bell and asked again, so a table has at most some million rows.
-int RunDialogue(Console& Con);
+int RunDialogue(Console& Con, std::string_view DegreeSign = OemDegreeSign);

@@ -1,21 +1,27 @@
-// Entry of the program: the dialogue on the standard streams.
+// Entry of the program: the command line, then the dialogue on the standard
+// streams.
 
+#include "dialogue/arguments.h"
 #include "dialogue/console.h"
+#include "dialogue/degree_sign.h"
 #include "dialogue/dialogue_loop.h"
-#include "dialogue/extended_precision.h"
+#include "sunpole/extended_precision.h"
 
 #ifndef _WIN32
 #include <csignal>
 #endif
 
-int main() {
+int main(int argc, char** argv) {
 #ifdef _WIN32
-  UseFullExtendedPrecision();
+  sunpole::UseFullExtendedPrecision();
 #else
   // A closed output pipe must come back as a failed write (EPIPE), reported
   // and ended with exit code 1, not as a signal.
   std::signal(SIGPIPE, SIG_IGN);
 #endif
-  Console Con = OpenConsole(StandardInput(), StandardOutput(), StandardError());
-  return RunDialogue(Con);
+  const int Answered =
+      AnswerArguments(argc, argv, SUNPOLE_VERSION, StandardOutput(), StandardError());
+  if (Answered >= 0) return Answered;
+  Console Con = OpenConsole(StandardInput(), StandardOutput(), StandardError(), "sunpole");
+  return RunDialogue(Con, DegreeSignForStandardOutput());
 }

@@ -3,7 +3,7 @@
 #include "dialogue/prompts.h"
 
 #include "dialogue/code_page.h"
-#include "dialogue/number_text.h"
+#include "common/number_text.h"
 
 void PromptLine(Console& Con, const std::string& Prompt, std::string& Default) {
   if (Con.Stopped) return;

@@ -11,6 +11,8 @@
 
 #include "ephemeris/two_over_pi.h"
 
+namespace sunpole {
+
 static_assert(std::numeric_limits<long double>::digits == 64,
               "long double must be the 80-bit x87 extended format");
 
@@ -320,3 +322,5 @@ void SineCosine(long double X, long double& S, long double& C) {
   S = X < 0.0L ? -SinMagnitude : SinMagnitude;
   C = CosValue;
 }
+
+}  // namespace sunpole

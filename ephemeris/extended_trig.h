@@ -1,4 +1,6 @@
 #pragma once
+
+namespace sunpole {
 // Sine and cosine of an extended argument, computed here rather than by the
 // C runtime, so that every build of the program, on any system, gives the
 // same bits.
@@ -24,3 +26,5 @@ long double Sine(long double X);
 long double Cosine(long double X);
 // Both of one argument, reduced once: the same values as Sine and Cosine.
 void SineCosine(long double X, long double& S, long double& C);
+
+}  // namespace sunpole

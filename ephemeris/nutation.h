@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace sunpole {
+
 // A0 + A1*x + A2*x^2 + A3*x^3.
 struct CubicCoefficients {
   double A0, A1, A2, A3;
@@ -46,3 +48,5 @@ double CubicPolynomial(const CubicCoefficients& C, double x);
 // theorem, evaluated in extended from the stored doubles.
 void SinCosMultiples(int32_t Count, double x, double (&Sines)[MaxMultiple],
                      double (&Cosines)[MaxMultiple]);
+
+}  // namespace sunpole

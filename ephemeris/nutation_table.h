@@ -1,12 +1,14 @@
 #pragma once
 // The fundamental arguments of the Moon and the Sun and the 62 periodic terms
 // of the nutation series (the term in the Moon's node alone is written out in
-// NutationAngles), with the two per-term steps of the summation.
+// NutationAngles).
 
 #include <cstdint>
 #include <iterator>
 
 #include "ephemeris/nutation.h"
+
+namespace sunpole {
 
 // Fundamental arguments in degrees as cubics A0 + A1*T + A2*T^2 + A3*T^3 in
 // T (Julian centuries since J2000), in the order in which the series and the
@@ -110,30 +112,4 @@ inline constexpr NutationTerm NutationTable[] = {
 // clang-format on
 static_assert(std::size(NutationTable) == 62);
 
-// Sine and cosine of the argument of one row, composed by the addition
-// theorem from the prepared multiples.
-//
-// Given:    Row      NutationTerm    the term (read only)
-//           Sines    MultiplesTable  sines of the multiples (read only)
-//           Cosines  MultiplesTable  cosines of the multiples (read only)
-// Returned: S, C     extended        sine and cosine of the row's argument
-//
-// The multipliers are walked in the order l, l', F, D, Omega, skipping zeros.
-// A negative multiplier takes the negated sine of its multiple.  The first
-// non-zero multiplier sets S and C; each later one combines with the S and C
-// held before it.  Only the multiples named by the row are read.  A row with
-// no non-zero multiplier (none in NutationTable) gives S = 0, C = 1.
-void TermSinCos(const NutationTerm& Row, const MultiplesTable& Sines, const MultiplesTable& Cosines,
-                long double& S, long double& C);
-
-// Coefficients of one row at an instant, in arcseconds.
-//
-// Given:    Row      NutationTerm  the term (read only)
-//           T        extended      Julian centuries since J2000
-// Returned: PsiCoef  extended      coefficient of sin(argument) in longitude
-//           EpsCoef  extended      coefficient of cos(argument) in obliquity
-//
-// PsiCoef*0.0001", plus (0.00001"*T)*PsiRate when PsiRate is not 0; the same
-// for the obliquity, except that EpsCoef 0 gives exactly 0 whatever EpsRate.
-void TermCoefficients(const NutationTerm& Row, long double T, long double& PsiCoef,
-                      long double& EpsCoef);
+}  // namespace sunpole

@@ -5,31 +5,26 @@
 // The solar equator is inclined by 7.25 degrees to the ecliptic, the
 // longitude of its ascending node grows linearly with time, and the Sun turns
 // uniformly with a sidereal period of 25.38 days from a fixed epoch.  The
-// constants here derive from pi taken as 3.1415926535897932 (17 digits).
+// angles here are reckoned with the 17-digit TablePi.
 
 #include "ephemeris/solar_axis.h"
 
 #include <cmath>
 
+#include "ephemeris/constants.h"
 #include "ephemeris/extended_trig.h"
 #include "ephemeris/nutation.h"
 #include "ephemeris/sun_theory.h"
 #include "ephemeris/truncation.h"
+#include "ephemeris/julian_date.h"
+
+namespace sunpole {
 
 namespace {
 
-constexpr long double Pi = 3.1415926535897932L;
-constexpr long double TwoPi = 6.2831853071795864L;
-constexpr long double HalfPi = 1.5707963267948966L;
-// The double nearest pi/2 (1.5707963267948966): the arcsine at +-1.
-constexpr double HalfPiDouble = 1.5707963267948966;
-// pi / 180 with pi as 3.1415926535897932.
-constexpr long double DegreeFactor = 0.017453292519943295556L;
 // Inclination of the solar equator to the ecliptic, 7.25 degrees, radians.
-constexpr long double Inclination = 7.25L * DegreeFactor;
+constexpr long double Inclination = 7.25L * TableDegreesToRadians;
 
-constexpr long double J2000 = 2451545.0L;
-constexpr long double DaysPerCentury = 36525.0L;
 // Origin of the rotation angle and the sidereal rotation period in days.
 constexpr long double RotationEpoch = 2398220.0L;
 constexpr long double RotationPeriod = 25.38L;
@@ -51,7 +46,8 @@ constexpr long double CarringtonEpoch = 2398167.4009319L;
 long double MeanRotations(JulianDate JD) {
   const long double T = CenturiesSinceJ2000(JD);
   const long double Spin = (JD - RotationEpoch) / RotationPeriod;
-  const long double Orbit = (99.9973604L + 6191.2L / 1296000.0L) * T + (1.1L / 1296000.0L) * T * T;
+  const long double Orbit = (EarthMeanMotion + PerihelionRate / ArcsecondsPerRevolution) * T +
+                           (PerihelionAcceleration / ArcsecondsPerRevolution) * T * T;
   const long double Node = ((JD - NodeEpoch) * NodeMotion) / DaysPerCentury / 360.0L;
   return Spin - Orbit + Node;
 }
@@ -86,6 +82,17 @@ AxisOrientation SolarOrientationAt(JulianDate JD) {
   return SolarAxisOrientation(T, L, Eps, DeltaPsi);
 }
 
+AxisOrientation SolarOrientationAndDistanceAt(JulianDate JD, long double& Distance) {
+  const long double T = CenturiesSinceJ2000(JD);
+  long double DeltaPsi, DeltaEps;
+  NutationAngles(T, DeltaPsi, DeltaEps);
+  long double Eps, SinEps, CosEps;
+  MeanObliquity(T, Eps, SinEps, CosEps);
+  long double L, B;
+  SunEclipticCoordinates(T, L, B, Distance);
+  return SolarAxisOrientation(T, L, Eps, DeltaPsi);
+}
+
 long double PositionAngleAt(JulianDate JD) {
   return static_cast<long double>(SolarOrientationAt(JD).P);
 }
@@ -95,7 +102,7 @@ long double CarringtonRotation(JulianDate JD) {
 }
 
 long double CarringtonRotationOf(JulianDate JD, const AxisOrientation& Axis) {
-  const long double Fraction = (TwoPi - static_cast<long double>(Axis.L0)) / TwoPi;
+  const long double Fraction = (TableTwoPi - static_cast<long double>(Axis.L0)) / TableTwoPi;
   // The whole count N that puts N + Fraction nearest to the mean count.
   const long double Mean = MeanRotations(JD) - MeanRotations(CarringtonEpoch) + 1.0L;
   const long double N = std::floor(Mean - Fraction + 0.5L);
@@ -106,9 +113,9 @@ AxisOrientation SolarAxisOrientation(long double T, long double L, long double E
                                      long double DeltaPsi) {
   const long double JD = T * DaysPerCentury + J2000;
   // Rotation angle, not reduced (some 15000 radians for present-day dates).
-  const long double theta = (JD - RotationEpoch) * TwoPi / RotationPeriod;
+  const long double theta = (JD - RotationEpoch) * TableTwoPi / RotationPeriod;
   const long double K =
-      (((JD - NodeEpoch) * NodeMotion) / DaysPerCentury + NodeLongitudeAtEpoch) * DegreeFactor;
+      (((JD - NodeEpoch) * NodeMotion) / DaysPerCentury + NodeLongitudeAtEpoch) * TableDegreesToRadians;
 
   long double s, c;
   SineCosine(L - K, s, c);
@@ -137,8 +144,8 @@ double Tan(double X) {
 
 double ArcSin(double X) {
   // Equality tests only: outside [-1, 1] the square root gives NaN.
-  if (X == 1.0) return HalfPiDouble;
-  if (X == -1.0) return -HalfPiDouble;
+  if (X == 1.0) return TableHalfPiDouble;
+  if (X == -1.0) return -TableHalfPiDouble;
   const long double A = static_cast<long double>(X);
   return static_cast<double>(std::atan(A / std::sqrt(1.0L - A * A)));
 }
@@ -152,20 +159,22 @@ double ArcTan2(double Y, double X) {
     if (!(X < 0.0)) return r;
     // A zero r of either sign counts as not negative, so the result is -pi
     // and never +pi.
-    if (!(r < 0.0)) return static_cast<double>(static_cast<long double>(r) - Pi);
-    return static_cast<double>(static_cast<long double>(r) + Pi);
+    if (!(r < 0.0)) return static_cast<double>(static_cast<long double>(r) - TablePi);
+    return static_cast<double>(static_cast<long double>(r) + TablePi);
   }
-  const double r = static_cast<double>(HalfPi - std::atan(A / O));
+  const double r = static_cast<double>(TableHalfPi - std::atan(A / O));
   if (!(Y < 0.0)) return r;
-  return static_cast<double>(static_cast<long double>(r) - Pi);
+  return static_cast<double>(static_cast<long double>(r) - TablePi);
 }
 
 double NormalizeAngle(double Angle) {
   const long double A = static_cast<long double>(Angle);
   // The whole number of turns stays an extended real: no integer cast, so
   // any magnitude (and NaN) is accepted.
-  const long double n = TruncateTowardZero(A / TwoPi);
-  const double r = static_cast<double>(A - n * TwoPi);
-  if (r < 0.0) return static_cast<double>(static_cast<long double>(r) + TwoPi);
+  const long double n = TruncateTowardZero(A / TableTwoPi);
+  const double r = static_cast<double>(A - n * TableTwoPi);
+  if (r < 0.0) return static_cast<double>(static_cast<long double>(r) + TableTwoPi);
   return r;
 }
+
+}  // namespace sunpole

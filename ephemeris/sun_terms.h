@@ -11,6 +11,8 @@
 
 #include "ephemeris/sun_theory.h"
 
+namespace sunpole {
+
 // clang-format off
 
 // Perturbations by Venus, argument EarthMultiple*M3 + BodyMultiple*M2.  The
@@ -92,3 +94,5 @@ inline constexpr PerturbationTerm SaturnTerms[] = {
 };
 static_assert(std::size(SaturnTerms) == 4);
 // clang-format on
+
+}  // namespace sunpole

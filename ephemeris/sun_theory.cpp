@@ -8,21 +8,17 @@
 #include <cstddef>
 #include <iterator>
 
+#include "ephemeris/constants.h"
 #include "ephemeris/extended_trig.h"
 #include "ephemeris/sun_terms.h"
 #include "ephemeris/truncation.h"
 
+namespace sunpole {
+
 namespace {
 
-// 2pi shortened to ten digits: the mean arguments, the long-period terms and
-// the conversion of M3 back to revolutions use it.
-constexpr long double ShortTwoPi = 6.283185307L;
-// 2pi to full extended precision: the final longitude only.
-constexpr long double FullTwoPi = 6.283185307179586477L;
-// Degrees to radians, from pi to full extended precision.
-constexpr long double DegreeToRadian = 0.017453292519943295769L;
-constexpr long double ArcsecondsPerRevolution = 1296000.0L;
-constexpr long double ArcsecondsPerDegree = 3600.0L;
+// ShortTwoPi serves the mean arguments, the long-period terms and the
+// conversion of M3 back to revolutions; FullTwoPi the final longitude only.
 
 // Fractional part with the sign of x: x minus its truncation toward zero.
 // A value too large to have a fraction gives 0; infinity and NaN give NaN.
@@ -50,10 +46,8 @@ void FillBodyMultiples(SunTheoryState& State, long double Mb, int32_t Lowest) {
 // The running values of a table walk: the current term's cosine and sine
 // (times T^PowerOfT) and the three sums.  A walk keeps them in local
 // variables, which the compiler holds in registers from row to row, and
-// writes them to the state at its end.  Read from the state and written
-// back at every row, each row waited for the 80-bit stores of the row
-// before, and PositionAngleAt took some 6% longer (paired, interleaved runs
-// of `sunpole_stage_dump angles 50000`).
+// writes them to the state at its end, so that no row waits for the 80-bit
+// stores of the row before.
 struct RunningTerms {
   long double TermCos, TermSin;
   long double Longitude, Distance, Latitude;
@@ -115,7 +109,7 @@ void BeginSunTheory(long double T, SunTheoryState& State) {
   State.SumLatitude = 0.0L;
 
   State.VenusAnomaly = MeanArgument(T, 0.1387306L, 162.5485917L);
-  State.EarthAnomaly = MeanArgument(T, 0.9931266L, 99.9973604L);
+  State.EarthAnomaly = MeanArgument(T, 0.9931266L, EarthMeanMotion);
   State.MarsAnomaly = MeanArgument(T, 0.054325L, 53.1666028L);
   State.JupiterAnomaly = MeanArgument(T, 0.055175L, 8.4293972L);
   State.SaturnAnomaly = MeanArgument(T, 0.88165L, 3.3938722L);
@@ -215,8 +209,11 @@ void SunEclipticCoordinates(long double T, long double& L, long double& B, long 
   State.SumLongitude = State.SumLongitude + LongPeriodTerm(T, 0.20L, 0.3581L, 2.4814L);
 
   const long double S = (State.EarthAnomaly / ShortTwoPi + 0.7859453L) +
-                        ((1.1L * T + 6191.2L) * T + State.SumLongitude) / ArcsecondsPerRevolution;
+                        ((PerihelionAcceleration * T + PerihelionRate) * T + State.SumLongitude) /
+                            ArcsecondsPerRevolution;
   L = FullTwoPi * Frac(S);
   R = (1.0001398L - 0.0000007L * T) + State.SumDistance * 0.000001L;
-  B = (State.SumLatitude / ArcsecondsPerDegree) * DegreeToRadian;
+  B = (State.SumLatitude / ArcsecondsPerDegree) * DegreesToRadians;
 }
+
+}  // namespace sunpole

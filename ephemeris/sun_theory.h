@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace sunpole {
+
 // One row of a planetary perturbation table.  Its argument is
 // EarthMultiple*M3 + BodyMultiple*Mb, Mb the mean anomaly of the table's
 // body; EarthMultiple lies in -1..7, BodyMultiple in the body's lowest
@@ -92,3 +94,5 @@ void JupiterPerturbations(SunTheoryState& State);
 void SaturnPerturbations(SunTheoryState& State);
 // Adds the lunar terms in D, A, U and M3 to the three sums.
 void MoonPerturbations(SunTheoryState& State);
+
+}  // namespace sunpole

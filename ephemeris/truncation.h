@@ -8,11 +8,11 @@
 // rounding mode in force, round to nearest: below 2^63 in magnitude,
 // |x| + 2^63 has a unit of 1 in its last place, so (|x| + 2^63) - 2^63 is |x|
 // rounded to a whole number (both steps exact but the rounding), and one
-// less when that rounded up.  With std::trunc in its place PositionAngleAt
-// took 4% longer (paired, interleaved runs of `sunpole_stage_dump angles
-// 50000`, CPU time), though it ran 4% fewer instructions.
+// less when that rounded up.
 
 #include <cmath>
+
+namespace sunpole {
 
 // Given:    x  extended  any value
 // Returned:    extended  the same bits as std::trunc(x): a zero keeps the sign
@@ -29,3 +29,5 @@ inline long double TruncateTowardZero(long double x) {
   if (Whole > Magnitude) Whole = Whole - 1.0L;
   return std::copysign(Whole, x);
 }
+
+}  // namespace sunpole

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace sunpole {
+
 // 2/pi = 0.b1 b2 b3 ... in binary: word k holds the bits 64k+1 .. 64k+64 after
 // the binary point, the first of them in the most significant place.
 inline constexpr int TwoOverPiWords = 264;
@@ -101,3 +103,5 @@ inline constexpr uint64_t TwoOverPiBits[TwoOverPiWords] = {
 // pi/2 * 2^127, truncated to 128 bits: the high and the low word.
 inline constexpr uint64_t HalfPiHigh = 0xC90FDAA22168C234u;
 inline constexpr uint64_t HalfPiLow = 0xC4C6628B80DC1CD1u;
+
+}  // namespace sunpole

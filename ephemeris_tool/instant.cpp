@@ -5,6 +5,16 @@
 
 #include <cmath>
 
+#include "common/number_text.h"
+#include "ephemeris/constants.h"
+#include "ephemeris/julian_date.h"
+
+using sunpole::CalendarDate;
+using sunpole::DateOfDayNumber;
+using sunpole::DayNumberOf;
+using sunpole::JulianDate;
+using sunpole::JulianDateAt;
+
 namespace {
 
 const char* const MonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
@@ -13,21 +23,7 @@ const char* const MonthNames[] = {"January", "February", "March",     "April",  
 constexpr int64_t NanosecondsPerMinute = 60 * NanosecondsPerSecond;
 constexpr int64_t NanosecondsPerHour = 60 * NanosecondsPerMinute;
 
-// The first Gregorian date, 1582 October 15, as Year*10000 + Month*100 + Day.
-constexpr int64_t FirstGregorianDate = 15821015;
-
-int64_t DateKey(int64_t Year, int64_t Month, int64_t Day) { return Year * 10000 + Month * 100 + Day; }
-
 bool IsDigit(char C) { return C >= '0' && C <= '9'; }
-
-// Days of a month in the calendar the month is in: Julian up to 1582, and
-// Gregorian from 1583 on (October 1582 itself ends on the 31st).
-int32_t DaysInMonth(int32_t Year, int32_t Month) {
-  static const int32_t Days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (Month != 2) return Days[Month - 1];
-  const bool Leap = Year <= 1582 ? Year % 4 == 0 : (Year % 4 == 0 && Year % 100 != 0) || Year % 400 == 0;
-  return Leap ? 29 : 28;
-}
 
 // Reads exactly Count digits at Text[Pos]; false if they are not there.
 bool ReadDigits(std::string_view Text, std::size_t& Pos, int32_t Count, int32_t& Value) {
@@ -37,13 +33,6 @@ bool ReadDigits(std::string_view Text, std::size_t& Pos, int32_t Count, int32_t&
     Value = Value * 10 + (Text[Pos] - '0');
   }
   return true;
-}
-
-// Day number of a valid date: the Julian Day Number, whose day begins at
-// Julian Date DayNumber - 0.5.  JulianDateAt at 0 h is that number minus one
-// half, exact for every accepted year.
-int64_t DayNumberOf(CalendarDate Date) {
-  return static_cast<int64_t>(JulianDateAt(Date, 0, 0, 0.0L) + 0.5L);
 }
 
 // Floor of a / b for b > 0.
@@ -72,7 +61,40 @@ std::string Decimal(int64_t Value) {
 
 const char* const InstantForms =
     "not an instant: expected YYYY-MM-DD, YYYY-MM-DDTHH:MM or YYYY-MM-DDTHH:MM:SS[.fraction], "
-    "with an optional Z";
+    "with an optional Z or UTC offset such as +05:30";
+
+// The end of an instant's text from Pos: nothing, Z (or z), or a UTC
+// offset, a sign and HH, HHMM or HH:MM (hours 0..23, minutes 0..59).
+// Returned: whether the text ends so; Offset in nanoseconds east of
+// Greenwich, 0 for Z or nothing.
+bool ReadOffset(std::string_view Text, std::size_t& Pos, int64_t& Offset, std::string& Problem) {
+  Offset = 0;
+  if (Pos == Text.size()) return true;
+  if (Text[Pos] == 'Z' || Text[Pos] == 'z') {
+    ++Pos;
+  } else if (Text[Pos] == '+' || Text[Pos] == '-') {
+    const bool West = Text[Pos] == '-';
+    ++Pos;
+    int32_t Hours = 0, Minutes = 0;
+    bool Read = ReadDigits(Text, Pos, 2, Hours);
+    if (Read && Pos < Text.size()) {
+      if (Text[Pos] == ':') ++Pos;
+      Read = ReadDigits(Text, Pos, 2, Minutes);
+    }
+    if (!Read) Pos = std::string_view::npos;
+    if (Pos == Text.size() && (Hours > 23 || Minutes > 59)) {
+      Problem = "the UTC offset must lie within -23:59 and +23:59";
+      return false;
+    }
+    Offset = (static_cast<int64_t>(Hours) * 60 + Minutes) * 60 * NanosecondsPerSecond;
+    if (West) Offset = -Offset;
+  }
+  if (Pos != Text.size()) {
+    Problem = InstantForms;
+    return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -105,7 +127,9 @@ bool ParseInstant(std::string_view Text, Instant& Result, std::string& Problem) 
     Problem = InstantForms;
     return false;
   }
-  if (Pos < Text.size() && (Text[Pos] == 'T' || Text[Pos] == ' ')) {
+  bool WithTime = false;
+  if (Pos < Text.size() && (Text[Pos] == 'T' || Text[Pos] == 't' || Text[Pos] == ' ')) {
+    WithTime = true;
     ++Pos;
     if (!ReadDigits(Text, Pos, 2, Hours) || Pos >= Text.size() || Text[Pos] != ':' ||
         !ReadDigits(Text, ++Pos, 2, Minutes)) {
@@ -117,7 +141,7 @@ bool ParseInstant(std::string_view Text, Instant& Result, std::string& Problem) 
         Problem = InstantForms;
         return false;
       }
-      if (Pos < Text.size() && Text[Pos] == '.') {
+      if (Pos < Text.size() && (Text[Pos] == '.' || Text[Pos] == ',')) {
         ++Pos;
         int32_t Count = 0;
         while (Pos < Text.size() && IsDigit(Text[Pos])) {
@@ -137,11 +161,13 @@ bool ParseInstant(std::string_view Text, Instant& Result, std::string& Problem) 
       }
     }
   }
-  if (Pos < Text.size() && Text[Pos] == 'Z') ++Pos;
-  if (Pos != Text.size()) {
+  int64_t Offset = 0;
+  if (!WithTime && Pos < Text.size() && (Text[Pos] == 'Z' || Text[Pos] == 'z')) ++Pos;
+  if (!WithTime && Pos != Text.size()) {
     Problem = InstantForms;
     return false;
   }
+  if (WithTime && !ReadOffset(Text, Pos, Offset, Problem)) return false;
 
   const int64_t SignedYear = Negative ? -Year : Year;
   if (YearTooLarge || SignedYear < EarliestYear || SignedYear > LatestYear) {
@@ -153,14 +179,15 @@ bool ParseInstant(std::string_view Text, Instant& Result, std::string& Problem) 
     Problem = "there is no month " + Decimal(Month);
     return false;
   }
-  if (Day < 1 || Day > DaysInMonth(Y, Month)) {
-    Problem = std::string(MonthNames[Month - 1]) + " " + Decimal(Y) + " has no day " + Decimal(Day);
-    return false;
-  }
-  const int64_t Key = DateKey(Y, Month, Day);
-  if (Key > DateKey(1582, 10, 4) && Key < FirstGregorianDate) {
-    Problem = "1582-10-05 to 1582-10-14 do not exist: the Gregorian calendar follows "
-              "1582-10-04 with 1582-10-15";
+  // A date exists when its day number gives it back.
+  const CalendarDate Date{Day, Month, Y};
+  const CalendarDate Back = DateOfDayNumber(DayNumberOf(Date));
+  if (Back.Day != Day || Back.Month != Month || Back.Year != Y) {
+    if (Y == 1582 && Month == 10 && Day >= 5 && Day <= 14)
+      Problem = "1582-10-05 to 1582-10-14 do not exist: the Gregorian calendar follows "
+                "1582-10-04 with 1582-10-15";
+    else
+      Problem = std::string(MonthNames[Month - 1]) + " " + Decimal(Y) + " has no day " + Decimal(Day);
     return false;
   }
   if (Hours > 23) {
@@ -175,11 +202,35 @@ bool ParseInstant(std::string_view Text, Instant& Result, std::string& Problem) 
     Problem = "there is no second " + Decimal(Seconds) + " (0 to 59; UT has no leap seconds)";
     return false;
   }
-  Result.Date = CalendarDate{Day, Month, Y};
-  Result.Hours = Hours;
-  Result.Minutes = Minutes;
-  Result.Nanoseconds = static_cast<int64_t>(Seconds) * NanosecondsPerSecond + Fraction;
+  Instant Local;
+  Local.Date = Date;
+  Local.Hours = Hours;
+  Local.Minutes = Minutes;
+  Local.Nanoseconds = static_cast<int64_t>(Seconds) * NanosecondsPerSecond + Fraction;
+  if (Offset == 0) {
+    Result = Local;
+    return true;
+  }
+  // UT is the local time minus its offset; the day may change, and with it
+  // the year, which must still lie within the accepted years.
+  const Instant Universal = InstantOfNanoseconds(NanosecondsOf(Local) - Offset);
+  if (Universal.Date.Year < EarliestYear || Universal.Date.Year > LatestYear) {
+    Problem = "the year must lie within " + Decimal(EarliestYear) + " and +" + Decimal(LatestYear);
+    return false;
+  }
+  Result = Universal;
   return true;
+}
+
+Instant InstantOfUnixNanoseconds(int64_t SinceEpoch) {
+  // 1970-01-01 is Julian Day Number 2440588; the clock is read to the
+  // millisecond (floor, so also before 1970).
+  constexpr Nanoseconds EpochDay = 2440588;
+  constexpr int64_t PerMillisecond = 1000000;
+  int64_t Milliseconds = SinceEpoch / PerMillisecond;
+  if (SinceEpoch % PerMillisecond != 0 && SinceEpoch < 0) --Milliseconds;
+  return InstantOfNanoseconds(EpochDay * NanosecondsPerDay +
+                              static_cast<Nanoseconds>(Milliseconds) * PerMillisecond);
 }
 
 void AppendInstant(std::string& Out, const Instant& Value) {
@@ -226,8 +277,7 @@ Instant InstantOfNanoseconds(Nanoseconds Count) {
   const Nanoseconds Days = FloorDiv(Count, NanosecondsPerDay);
   const int64_t OfDay = static_cast<int64_t>(Count - Days * NanosecondsPerDay);
   Instant Result;
-  // 0 h of the day: CalendarInstantOf reads the whole day exactly.
-  Result.Date = CalendarInstantOf(static_cast<long double>(static_cast<int64_t>(Days)) - 0.5L).Date;
+  Result.Date = DateOfDayNumber(static_cast<int64_t>(Days));
   Result.Hours = static_cast<int32_t>(OfDay / NanosecondsPerHour);
   Result.Minutes = static_cast<int32_t>(OfDay % NanosecondsPerHour / NanosecondsPerMinute);
   Result.Nanoseconds = OfDay % NanosecondsPerMinute;
@@ -310,13 +360,6 @@ bool ParseDuration(std::string_view Text, Nanoseconds& Result, std::string& Prob
 }
 
 namespace {
-
-// The extended powers of ten 10^0 to 10^27, each exact (5^27 < 2^64).
-long double PowerOfTen(int32_t N) {
-  long double P = 1.0L;
-  for (int32_t K = 0; K < N; ++K) P *= 10.0L;
-  return P;
-}
 
 // The accepted Julian Dates: from 0 h of the earliest year's first day to
 // the last whole second of the latest year, so that rounding to the

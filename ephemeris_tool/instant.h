@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
-#include "ephemeris/julian_date.h"
+#include "sunpole/julian_date.h"
 
 // A calendar instant in UT, held exactly in integers.
 struct Instant {
-  CalendarDate Date;    // Julian calendar before 1582-10-15, Gregorian from it
+  sunpole::CalendarDate Date;    // Julian calendar before 1582-10-15, Gregorian from it
   int32_t Hours;        // 0..23
   int32_t Minutes;      // 0..59
   int64_t Nanoseconds;  // of the minute, 0..59999999999
@@ -30,15 +30,20 @@ using Nanoseconds = __int128;
 inline constexpr int64_t NanosecondsPerSecond = 1000000000;
 inline constexpr int64_t NanosecondsPerDay = 86400 * NanosecondsPerSecond;
 
-// Instant from text.
+// Instant from text, converted to UT.
 //
 // Given:    Text     YYYY-MM-DD, YYYY-MM-DDTHH:MM or YYYY-MM-DDTHH:MM:SS with
-//                    an optional fraction of 1 to 9 digits; a space may
-//                    stand for the T, a Z may follow.  The year has 4 or
-//                    more digits and an optional sign, within EarliestYear
-//                    to LatestYear; month, day, hours, minutes and seconds
+//                    an optional fraction of 1 to 9 digits after a point or
+//                    a comma; a t or a space may stand for the T.  A time
+//                    may end in Z (or z) or a UTC offset, a sign and HH,
+//                    HHMM or HH:MM (0..23 hours, 0..59 minutes), as
+//                    +05:30, -0500 or +00; a date alone may end in Z.  The
+//                    year has 4 or more digits and an optional sign, within
+//                    EarliestYear to LatestYear (also after the offset is
+//                    taken off); month, day, hours, minutes and seconds
 //                    have 2 digits each.
-// Returned: Result   the instant, when the text is one (true)
+// Returned: Result   the instant in UT, when the text is one (true): the
+//                    local time minus its offset
 //           Problem  what is wrong, one line without the text itself,
 //                    when it is not (false)
 //
@@ -47,6 +52,11 @@ inline constexpr int64_t NanosecondsPerDay = 86400 * NanosecondsPerSecond;
 // not exist.  Hours 0..23, minutes and seconds 0..59 (UT has no leap
 // second).
 bool ParseInstant(std::string_view Text, Instant& Result, std::string& Problem);
+
+// The instant of a system clock reading, in nanoseconds since 1970-01-01
+// 0 h UT (the clock's seconds taken as UT), cut to the whole millisecond
+// below.  Any 64-bit reading is within the accepted years.
+Instant InstantOfUnixNanoseconds(int64_t SinceEpoch);
 
 // Appends the canonical text of an instant: YYYY-MM-DDTHH:MM:SSZ, with a
 // point and the fraction of the second only when it is not zero (trailing
@@ -57,7 +67,7 @@ void AppendInstant(std::string& Out, const Instant& Value);
 
 // Julian Date of an instant through JulianDateAt, the seconds of the minute
 // being the nanoseconds / 10^9 in extended.
-JulianDate JulianDateOfInstant(const Instant& Value);
+sunpole::JulianDate JulianDateOfInstant(const Instant& Value);
 
 // Nanoseconds from -4712-01-01 0 h UT (Julian Date -0.5, the start of the
 // day of Julian Day Number 0) to the instant, and back.  Exact.  The inverse
@@ -82,8 +92,8 @@ inline constexpr Nanoseconds MaxStepNanoseconds =
 // point and more digits, with at most 19 significant digits, and within the
 // accepted years.  The value is the digits as an integer divided by the
 // power of ten in extended, so it is the extended value nearest the text.
-bool ParseJulianDate(std::string_view Text, JulianDate& Result, std::string& Problem);
+bool ParseJulianDate(std::string_view Text, sunpole::JulianDate& Result, std::string& Problem);
 
 // The calendar instant of a Julian Date rounded to the nearest millisecond
 // (a half rounds up), for the instant column of rows given as Julian Dates.
-Instant InstantOfJulianDate(JulianDate JD);
+Instant InstantOfJulianDate(sunpole::JulianDate JD);

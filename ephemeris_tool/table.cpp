@@ -2,24 +2,83 @@
 
 #include "ephemeris_tool/table.h"
 
-#include "dialogue/number_text.h"
-#include "ephemeris/solar_axis.h"
+#include <cmath>
+
+#include "common/number_text.h"
+#include "ephemeris/constants.h"
+#include "sunpole/solar_axis.h"
+
+using namespace sunpole;
 
 namespace {
 
-// Pi to 17 significant digits, the value the dialogue's table converts
-// with.
-constexpr long double TablePi = 3.1415926535897932L;
+long double Degrees(double Radians) { return TableDegrees(static_cast<long double>(Radians)); }
 
-long double Degrees(double Radians) { return static_cast<long double>(Radians) / TablePi * 180.0L; }
-
-// WriteFixed without the point it leaves after 0 decimals.
-void AppendNumber(std::string& Out, long double X, int32_t Decimals) {
-  WriteFixed(Out, X, 0, Decimals);
-  if (Decimals == 0) Out.pop_back();
+// 10^N for N = 0..19, exact in 64 bits.
+uint64_t PowerOfTenInteger(int32_t N) {
+  uint64_t P = 1;
+  for (int32_t K = 0; K < N; ++K) P *= 10;
+  return P;
 }
 
+void AppendUnsigned(std::string& Out, uint64_t Value, int32_t MinDigits) {
+  char Buffer[24];
+  int32_t Length = 0;
+  do {
+    Buffer[Length++] = static_cast<char>('0' + Value % 10);
+    Value /= 10;
+  } while (Value != 0);
+  for (int32_t K = Length; K < MinDigits; ++K) Out.push_back('0');
+  while (Length > 0) Out.push_back(Buffer[--Length]);
+}
+
+// Rotations of this magnitude and beyond (2^40, far outside the accepted
+// years) are written rounded: the exact cut below needs |Rotation| < 2^40.
+constexpr long double LargestCutRotation = 1099511627776.0L;
+
 }  // namespace
+
+void AppendNumber(std::string& Out, long double X, int32_t Decimals) {
+  const std::size_t Start = Out.size();
+  WriteFixed(Out, X, 0, Decimals);
+  if (Decimals == 0) Out.pop_back();
+  // A value that rounds to zero has no sign.
+  if (Out.size() > Start && Out[Start] == '-' &&
+      Out.find_first_not_of("0.", Start + 1) == std::string::npos)
+    Out.erase(Start, 1);
+}
+
+void AppendRotation(std::string& Out, long double Rotation, int32_t Decimals) {
+  if (Decimals < 0 || Decimals > MaxRotationDecimals || !(std::fabs(Rotation) < LargestCutRotation)) {
+    AppendNumber(Out, Rotation, Decimals);
+    return;
+  }
+  // |Rotation| = Mantissa * 2^-Shift exactly, Mantissa < 2^64; times
+  // 10^Decimals < 2^47 the product stays below 2^111.
+  int Exponent = 0;
+  const long double Fraction = std::frexp(std::fabs(Rotation), &Exponent);
+  const uint64_t Mantissa = static_cast<uint64_t>(std::ldexp(Fraction, 64));
+  const int32_t Shift = 64 - Exponent;  // more than 24 here
+  const uint64_t Scale = PowerOfTenInteger(Decimals);
+  const unsigned __int128 Scaled = static_cast<unsigned __int128>(Mantissa) * Scale;
+  unsigned __int128 Cut = 0;
+  bool Remainder = Scaled != 0;
+  if (Shift < 128) {
+    Cut = Scaled >> Shift;
+    Remainder = (Scaled & ((static_cast<unsigned __int128>(1) << Shift) - 1)) != 0;
+  }
+  const bool Negative = Rotation < 0.0L;
+  // Toward minus infinity: a negative value with a remainder cuts away from
+  // zero.
+  if (Negative && Remainder) Cut += 1;
+  const uint64_t Units = static_cast<uint64_t>(Cut);
+  if (Negative && Units != 0) Out.push_back('-');
+  AppendUnsigned(Out, Units / Scale, 1);
+  if (Decimals > 0) {
+    Out.push_back('.');
+    AppendUnsigned(Out, Units % Scale, Decimals);
+  }
+}
 
 void AppendLongitude(std::string& Out, long double L0, int32_t Decimals) {
   if (L0 < 0.0L) L0 = L0 + 360.0L;
@@ -61,7 +120,7 @@ void AppendRow(std::string& Out, std::string_view InstantText, JulianDate JD,
     Out += ",\"L0\":";
     AppendLongitude(Out, Values.L0, D);
     Out += ",\"rotation\":";
-    AppendNumber(Out, Values.Rotation, D + RotationExtraDecimals);
+    AppendRotation(Out, Values.Rotation, D + RotationExtraDecimals);
     Out += "}\n";
     return;
   }
@@ -76,6 +135,6 @@ void AppendRow(std::string& Out, std::string_view InstantText, JulianDate JD,
   Out.push_back(Separator);
   AppendLongitude(Out, Values.L0, D);
   Out.push_back(Separator);
-  AppendNumber(Out, Values.Rotation, D + RotationExtraDecimals);
+  AppendRotation(Out, Values.Rotation, D + RotationExtraDecimals);
   Out.push_back('\n');
 }

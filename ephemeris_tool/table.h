@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "ephemeris/julian_date.h"
+#include "sunpole/julian_date.h"
 
 enum class TableFormat { Tsv, Csv, Json };
 
@@ -20,6 +20,8 @@ inline constexpr int32_t JulianDateDecimals = 6;
 // Decimals of the rotation column: Decimals + 2, about the resolution of
 // L0 at its decimals (10^-2 rotation is 3.6 degrees).
 inline constexpr int32_t RotationExtraDecimals = 2;
+// The most decimals AppendRotation cuts exactly: 12 + RotationExtraDecimals.
+inline constexpr int32_t MaxRotationDecimals = 14;
 
 // The values of one row.
 struct RowValues {
@@ -35,20 +37,32 @@ struct RowValues {
 //                          3.1415926535897932, the dialogue's conversion,
 //                          so that P at 8 decimals is the dialogue's) and
 //                          CarringtonRotation(JD)
-RowValues ComputeRow(JulianDate JD);
+RowValues ComputeRow(sunpole::JulianDate JD);
 
-// Appends L0 in degrees with Decimals by the rule of WriteFixed (no point
-// with 0 decimals), kept in [0, 360) as written: a value that rounds up to
-// 360, or a rounding error just below 0, is written as 0.
+// Appends X with Decimals by the rule of WriteFixed, but without the point
+// it leaves after 0 decimals and without a minus sign on a value that
+// rounds to zero (-0.00003 at 4 decimals is 0.0000).
+void AppendNumber(std::string& Out, long double X, int32_t Decimals);
+
+// Appends L0 in degrees as AppendNumber does, kept in [0, 360) as written:
+// a value that rounds up to 360, or a rounding error just below 0, is
+// written as 0.
 void AppendLongitude(std::string& Out, long double L0, int32_t Decimals);
+
+// Appends the decimal Carrington rotation number with Decimals decimals
+// (0..MaxRotationDecimals), cut, not rounded: the exact decimal value of Rotation rounded
+// toward minus infinity at the last decimal, so that the whole part shown is
+// always a rotation that has begun (2199.9999998 at 6 decimals is
+// 2199.999999, never 2200.000000).  No point with 0 decimals; a result of
+// zero has no sign.
+void AppendRotation(std::string& Out, long double Rotation, int32_t Decimals);
 
 // Appends the header line (TSV and CSV; nothing for JSON), ending in LF.
 void AppendHeader(std::string& Out, const TableOptions& Options);
 
 // Appends one row, ending in LF: the instant text as given (canonical, with
-// Z), the Julian Date with JulianDateDecimals, P, B0, L0 with
-// Options.Decimals and the rotation with Options.Decimals +
-// RotationExtraDecimals, by the rule of WriteFixed.  With 0 decimals no
-// point is written.  An L0 that rounds to 360 is written as 0.
-void AppendRow(std::string& Out, std::string_view InstantText, JulianDate JD,
+// Z), the Julian Date with JulianDateDecimals and P, B0, L0 with
+// Options.Decimals by AppendNumber and AppendLongitude, and the rotation
+// with Options.Decimals + RotationExtraDecimals by AppendRotation.
+void AppendRow(std::string& Out, std::string_view InstantText, sunpole::JulianDate JD,
                const RowValues& Values, const TableOptions& Options);

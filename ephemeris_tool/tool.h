@@ -1,55 +1,118 @@
 #pragma once
-// The work of sunpole-ephemeris once its options are read: the checks of
-// the arguments, the rows of a list, a range or standard input, and the
-// disc, on byte sources and sinks so that it runs in memory as well.
+// The work of sunpole-ephemeris: its arguments read once into typed values,
+// the checks of what applies to which mode, the rows of a list, a range or
+// standard input, and the disc, on byte sources and sinks so that it runs
+// in memory as well.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "dialogue/console.h"
+#include "common/byte_io.h"
+#include "ephemeris_tool/disc.h"
+#include "ephemeris_tool/instant.h"
+#include "ephemeris_tool/table.h"
 
-// The options as given on the command line, as text; a flag is a bool.
-struct ToolRequest {
-  std::vector<std::string> Instants;  // arguments; "-" for standard input
-  bool JulianDates = false;           // --jd
-  std::string From, To, Step;         // --from, --to, --step; empty if absent
-  std::string Format = "tsv";         // --format
-  std::string Decimals = "4";         // --decimals
-  bool Disk = false;                  // --disk
-  std::string Output;                 // -o; empty if absent
-  std::string Diameter;               // --diameter; empty if absent
-  std::string Grid;                   // --grid; empty if absent
-  bool Mirror = false;                // --mirror
-};
-
-// Where the tool reads and writes, and its clock and terminal tests.
+// Where the tool reads and writes, and its clocks and terminal tests.
 struct ToolStreams {
   ByteSource Input;
   ByteSink Output;
   ByteSink Error;
   bool ErrorIsTerminal = false;
   bool OutputIsTerminal = false;
-  double (*Now)() = nullptr;  // seconds on a steady clock; progress only
+  double (*Now)() = nullptr;          // seconds on a steady clock; progress only
+  int64_t (*SystemTime)() = nullptr;  // nanoseconds since 1970-01-01 0 h UT, for
+                                      // the instant "now"; null: "now" is refused
 };
 
 // The program's name at the start of every error line.
 inline constexpr const char* ToolName = "sunpole-ephemeris";
 
-// Runs a request.
-//
-// Returned: the exit code: 0 on success; 2 for bad usage or input, with one
-//           line "sunpole-ephemeris: ARGUMENT: PROBLEM" on Error and, for a
-//           list or a range, nothing on Output; 1 when reading or writing
-//           fails, with one line on Error
-//
-// Every argument is checked before the first row.  Standard input ("-") is
-// read line by line and each row written and handed on as soon as its line
-// is complete; a bad line ends the run with exit code 2 after the rows
-// before it.  Ranges are written in blocks, with memory that does not grow
-// with the length of the range.
-int RunTool(const ToolRequest& Request, const ToolStreams& Streams);
+// Exit codes.  A reader that stops early (a closed pipe) ends the run
+// quietly with ExitBrokenPipe, 128 + SIGPIPE, the status a shell shows for
+// a program killed by that signal; main raises the signal itself.
+inline constexpr int ExitSuccess = 0;
+inline constexpr int ExitWriteFailure = 1;
+inline constexpr int ExitUsage = 2;
+inline constexpr int ExitBrokenPipe = 141;
 
-// Writes one error line "sunpole-ephemeris: Argument: Problem" to Sink;
-// control bytes of Argument are written as '?', so the line stays one.
-void ReportError(const ByteSink& Sink, const std::string& Argument, const std::string& Problem);
+enum class ToolMode {
+  Help,     // --help
+  Version,  // --version
+  List,     // instants as arguments
+  Input,    // "-": instants as lines of standard input
+  Range,    // --from, --to, --step
+  Disk,     // --disk INSTANT
+};
+
+// One instant as read: its canonical UT text and its Julian Date.
+struct ReadInstantValue {
+  std::string Text;  // canonical, as AppendInstant writes it
+  sunpole::JulianDate JD;
+};
+
+// The options of one run, read and checked, each in its type.  Only the
+// fields of Mode are meaningful; an option that does not apply to the mode
+// has been refused already.
+struct ToolRequest {
+  ToolMode Mode = ToolMode::List;
+
+  // Tables (List, Input, Range).
+  TableOptions Table;                     // --format, --decimals
+  bool Header = true;                     // false with --no-header
+  bool JulianDates = false;               // --jd (List, Input)
+  std::vector<ReadInstantValue> Instants;  // List: the rows in the order given
+
+  // Range.
+  Instant From{}, To{};  // --from, --to
+  Nanoseconds Step = 0;  // --step, > 0
+
+  // Every mode that writes: -o FILE; empty for standard output.
+  std::string OutputFile;
+
+  // Disk: --disk INSTANT and the disc's own options.
+  ReadInstantValue DiskInstant;
+  DiscOptions Disk;  // --diameter, --grid, --mirror
+};
+
+// Reads the arguments (without the program name) into Request.
+//
+// Returned: ExitSuccess when Request is ready to run; otherwise ExitUsage
+//           after one line "sunpole-ephemeris: ARGUMENT: PROBLEM" on
+//           Streams.Error, ARGUMENT being the option as typed, with its
+//           value, or the instant
+//
+// Options: "--name value", "--name=value" and "-o value"; "--" ends the
+// options, so that instants after it may begin with a minus sign.  A value
+// option given twice, an empty value, a value missing (or one that begins
+// with "--"), an unknown option and an option that does not apply to the
+// mode are refused.  Instants, the range and the disc's instant are read
+// here ("now" from Streams.SystemTime).
+int ReadToolRequest(const std::vector<std::string>& Arguments, const ToolStreams& Streams,
+                    ToolRequest& Request);
+
+// Runs a request that ReadToolRequest has made ready.
+//
+// Returned: the exit code: ExitSuccess; ExitUsage for a bad line of
+//           standard input (after the rows before it), with one line on
+//           Error; ExitWriteFailure when reading or writing fails, with one
+//           line on Error; ExitBrokenPipe, with nothing on Error, when
+//           standard output is a pipe whose reader has gone
+//
+// Standard input ("-") is read line by line and each row written and
+// handed on as soon as its line is complete; the header goes out with the
+// first row, or at the end of an input without instants.  Ranges are
+// written in blocks, with memory that does not grow with the length of the
+// range.  With OutputFile the bytes go to a temporary file in the same
+// folder, renamed over OutputFile only once complete; on any failure
+// OutputFile stays as it was and the temporary file is removed.
+int RunToolRequest(const ToolRequest& Request, const ToolStreams& Streams);
+
+// ReadToolRequest and then RunToolRequest: the whole command, in memory.
+int RunTool(const std::vector<std::string>& Arguments, const ToolStreams& Streams);
+
+// Writes one error line "Program: Argument: Problem" to Sink; control
+// bytes of Argument are written as '?', so the line stays one.  Argument
+// may be empty: "Program: Problem".
+void ReportError(const ByteSink& Sink, const char* Program, const std::string& Argument,
+                 const std::string& Problem);

@@ -10,7 +10,9 @@
 #include <sstream>
 #include <string>
 
-#include "dialogue/number_text.h"
+#include "common/number_text.h"
+
+using namespace sunpole;
 
 namespace {
 

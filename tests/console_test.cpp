@@ -17,6 +17,8 @@
 #include "dialogue/dialogue_loop.h"
 #include "dialogue/prompts.h"
 
+using namespace sunpole;
+
 namespace {
 
 using namespace std::literals;
@@ -80,7 +82,7 @@ std::ptrdiff_t SourceRead(void* Context, char* Buffer, std::size_t Size, int& Er
 
 Console MemoryConsole(MemorySource& In, MemorySink& Out, MemorySink& Err) {
   return OpenConsole(ByteSource{SourceRead, &In}, ByteSink{SinkWrite, &Out},
-                     ByteSink{SinkWrite, &Err});
+                     ByteSink{SinkWrite, &Err}, "sunpole");
 }
 
 // ---------------------------------------------------------------- lines
@@ -245,6 +247,19 @@ TEST(ConsoleOutputTest, WriteErrorStopsWithOneErrorLine) {
   EXPECT_EQ(err.Data, "sunpole: cannot write to standard output: Broken pipe\r\n");
   StopConsole(con);  // a later normal end keeps the failure
   EXPECT_EQ(con.ExitCode, 1);
+}
+
+// The report names the program the console was opened for.
+TEST(ConsoleOutputTest, ErrorLineStartsWithTheGivenProgramName) {
+  MemorySource in;
+  MemorySink out, err;
+  out.Capacity = 0;
+  out.FailErrno = ENOSPC;
+  Console con = OpenConsole(ByteSource{SourceRead, &in}, ByteSink{SinkWrite, &out},
+                            ByteSink{SinkWrite, &err}, "solar-table");
+  WriteText(con, "row");
+  FlushOutput(con);
+  EXPECT_EQ(err.Data, "solar-table: cannot write to standard output: No space left on device\r\n");
 }
 
 // ---------------------------------------------------------------- prompts

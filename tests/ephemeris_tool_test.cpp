@@ -1,6 +1,9 @@
 // The real command sunpole-ephemeris, run with arguments and standard
 // input: every byte of standard output and standard error, and the exit
-// code.  Also the real dialogue sunpole against it, row for row.
+// code.  Also the real dialogue sunpole against it, row for row.  Argument
+// and input errors run in memory through RunTool, with the same bytes; a
+// process is started where main, a terminal, a real pipe or a file is the
+// point.
 //
 // Expected rows are assembled here from the library (SolarOrientationAt,
 // CarringtonRotation) and the project's WriteFixed, so that the tests check
@@ -18,10 +21,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,9 +40,12 @@
 
 #include "tests/test_support.h"
 
-#include "dialogue/number_text.h"
+#include "common/number_text.h"
 #include "ephemeris/julian_date.h"
 #include "ephemeris/solar_axis.h"
+#include "ephemeris_tool/tool.h"
+
+using namespace sunpole;
 
 namespace {
 
@@ -214,6 +227,71 @@ RunResult Execute(const std::vector<std::string>& Args, std::string_view Input =
   return Finish(Start(Args, Kind, Program), Input);
 }
 
+// A shell command line with the command under test as $0 (bash, for
+// PIPESTATUS and ulimit); only for a Linux build, run without a launcher.
+RunResult Shell(const std::string& Script, std::string_view Input = {}) {
+  const std::vector<std::string> Args = {"-c", Script, TheProgram().Command.back()};
+  return Execute(Args, Input, Output::Captured, ProgramUnderTest{{"/bin/bash"}, {}});
+}
+
+// ---------------------------------------------------------------- memory
+
+// Standard input in memory: the text, or with Endless an unending stream of
+// zero bytes (as /dev/zero); Read counts the bytes handed out.
+struct MemoryInput {
+  std::string Text;
+  bool Endless = false;
+  std::size_t Pos = 0;
+  std::size_t Read = 0;
+};
+
+std::ptrdiff_t ReadMemory(void* Context, char* Buffer, std::size_t Size, int&) {
+  MemoryInput& In = *static_cast<MemoryInput*>(Context);
+  std::size_t N = In.Endless ? Size : std::min(Size, In.Text.size() - In.Pos);
+  if (In.Endless) std::memset(Buffer, 0, N);
+  else std::memcpy(Buffer, In.Text.data() + In.Pos, N), In.Pos += N;
+  In.Read += N;
+  return static_cast<std::ptrdiff_t>(N);
+}
+
+std::ptrdiff_t AppendMemory(void* Context, const char* Data, std::size_t Size, int&) {
+  static_cast<std::string*>(Context)->append(Data, Size);
+  return static_cast<std::ptrdiff_t>(Size);
+}
+
+// A sink whose reader has gone: every write fails with EPIPE.
+std::ptrdiff_t ClosedPipe(void*, const char*, std::size_t, int& Error) {
+  Error = EPIPE;
+  return -1;
+}
+
+// The system clock of the in-memory runs: 2019-02-03 10:30:00.123456789 UT
+// (date -u -d @1549189800).
+int64_t FixedClock() { return 1549189800123456789LL; }
+
+struct MemoryResult {
+  std::string Out, Err;
+  int ExitCode = -1;
+  std::size_t InputRead = 0;
+};
+
+MemoryResult RunInMemory(const std::vector<std::string>& Args, MemoryInput Input = {},
+                         bool OutputClosed = false) {
+  MemoryResult R;
+  const ToolStreams Streams{ByteSource{ReadMemory, &Input},
+                            OutputClosed ? ByteSink{ClosedPipe, nullptr} : ByteSink{AppendMemory, &R.Out},
+                            ByteSink{AppendMemory, &R.Err}, false, false, nullptr, FixedClock};
+  R.ExitCode = RunTool(Args, Streams);
+  R.InputRead = Input.Read;
+  return R;
+}
+
+MemoryResult RunInMemory(const std::vector<std::string>& Args, const std::string& Text) {
+  MemoryInput Input;
+  Input.Text = Text;
+  return RunInMemory(Args, Input);
+}
+
 // ---------------------------------------------------------------- rows
 
 // pi to 17 digits, as the dialogue converts radians to degrees.
@@ -223,6 +301,26 @@ std::string Fixed(long double X, int32_t Decimals) {
   std::string Text;
   WriteFixed(Text, X, 0, Decimals);
   if (Decimals == 0) Text.pop_back();  // the command writes no lone point
+  // and no sign on a value that rounds to zero
+  if (Text[0] == '-' && Text.find_first_not_of("0.", 1) == std::string::npos) Text.erase(0, 1);
+  return Text;
+}
+
+// The rotation cut (toward minus infinity) at Decimals: the floor of the
+// value times 10^Decimals in extended, which is off only within some 1e-19
+// of a cut, not met by the instants here.
+std::string Cut(long double X, int32_t Decimals) {
+  long double Scale = 1.0L;
+  for (int32_t K = 0; K < Decimals; ++K) Scale *= 10.0L;
+  const long double Units = std::floor(X * Scale);
+  const long long Whole = static_cast<long long>(std::fabs(Units));
+  const long long Unit = static_cast<long long>(Scale);
+  std::string Text = Units < 0.0L ? "-" : "";
+  Text += std::to_string(Whole / Unit);
+  if (Decimals > 0) {
+    std::string Fraction = std::to_string(Whole % Unit);
+    Text += "." + std::string(static_cast<std::size_t>(Decimals) - Fraction.size(), '0') + Fraction;
+  }
   return Text;
 }
 
@@ -230,7 +328,7 @@ const std::string TsvHeader = "instant\tjd\tP\tB0\tL0\trotation\n";
 const std::string CsvHeader = "instant,jd,P,B0,L0,rotation\n";
 
 // The row of Instant (canonical text) at JD: jd to 6 decimals, the angles
-// to Decimals, the rotation to Decimals + 2.
+// to Decimals, the rotation cut at Decimals + 2.
 std::string RowOf(std::string_view Instant, JulianDate JD, int32_t Decimals = 4,
                   char Separator = '\t') {
   const AxisOrientation A = SolarOrientationAt(JD);
@@ -238,7 +336,7 @@ std::string RowOf(std::string_view Instant, JulianDate JD, int32_t Decimals = 4,
   std::string S(1, Separator);
   return std::string(Instant) + S + Fixed(JD, 6) + S + Fixed(Deg(A.P), Decimals) + S +
          Fixed(Deg(A.B0), Decimals) + S + Fixed(Deg(A.L0), Decimals) + S +
-         Fixed(CarringtonRotation(JD), Decimals + 2) + "\n";
+         Cut(CarringtonRotation(JD), Decimals + 2) + "\n";
 }
 
 std::string JsonRowOf(std::string_view Instant, JulianDate JD, int32_t Decimals = 4) {
@@ -247,7 +345,7 @@ std::string JsonRowOf(std::string_view Instant, JulianDate JD, int32_t Decimals 
   return "{\"instant\":\"" + std::string(Instant) + "\",\"jd\":" + Fixed(JD, 6) +
          ",\"P\":" + Fixed(Deg(A.P), Decimals) + ",\"B0\":" + Fixed(Deg(A.B0), Decimals) +
          ",\"L0\":" + Fixed(Deg(A.L0), Decimals) +
-         ",\"rotation\":" + Fixed(CarringtonRotation(JD), Decimals + 2) + "}\n";
+         ",\"rotation\":" + Cut(CarringtonRotation(JD), Decimals + 2) + "}\n";
 }
 
 // Julian Dates of 0 h UT, by hand: 2019-02-03 as in the dialogue's default.
@@ -303,9 +401,22 @@ std::vector<TableCase> TableCases() {
        {"--format", "json", "--decimals", "8", "2019-02-03", "2019-02-03T10:30"},
        JsonRowOf("2019-02-03T00:00:00Z", February3, 8) +
            JsonRowOf("2019-02-03T10:30:00Z", February3 + 10.5L / 24.0L, 8)},
-      // No lone point with 0 decimals; the rotation has 2.
+      // No lone point with 0 decimals; the rotation has 2, cut: 2213.62796.
       {"NoDecimals", {"--decimals", "0", "2019-02-03"},
-       TsvHeader + "2019-02-03T00:00:00Z\t2458517.500000\t-13\t-6\t134\t2213.63\n"},
+       TsvHeader + "2019-02-03T00:00:00Z\t2458517.500000\t-13\t-6\t134\t2213.62\n"},
+      {"NoHeader", {"--no-header", "2019-02-03"}, February3Row},
+      {"NoHeaderCsv", {"--format", "csv", "--no-header", "2019-02-03"}, RowOf("2019-02-03T00:00:00Z", February3, 4, ',')},
+      // UTC offsets, a lowercase t and z, and the output of date -u
+      // -Iseconds: all 10:30 UT.
+      {"UtcOffsets",
+       {"2019-02-03T05:30:00-05:00", "2019-02-03T16:00+05:30", "2019-02-03T16:00+0530",
+        "2019-02-03T10:30:00+00:00", "2019-02-03t10:30z"},
+       TsvHeader + HalfPastTen + HalfPastTen + HalfPastTen + HalfPastTen + HalfPastTen},
+      // Python's isoformat() of an aware time: 05:00:00.123456 UT.
+      {"PythonIsoformat", {"2019-02-03T10:30:00.123456+05:30"},
+       TsvHeader + RowOf("2019-02-03T05:00:00.123456Z", February3 + (18000.0L + 0.123456L) / 86400.0L)},
+      {"CommaBeforeTheFraction", {"2019-02-03T00:00:00,25"},
+       TsvHeader + RowOf("2019-02-03T00:00:00.25Z", February3 + 0.25L / 86400.0L)},
       {"TwelveDecimals", {"--decimals", "12", "2019-02-03"},
        TsvHeader + RowOf("2019-02-03T00:00:00Z", February3, 12)},
       // A Julian Date; the instant column rounded to the millisecond:
@@ -331,6 +442,73 @@ TEST_P(TableTest, WritesTheRowsAndExitsWithZero) {
 
 INSTANTIATE_TEST_SUITE_P(Instants, TableTest, testing::ValuesIn(TableCases()),
                          [](const auto& i) { return std::string(i.param.label); });
+
+// A value that rounds to zero has no sign.  B0 at 2000-06-06 03:57 UT and
+// P at 2000-01-06 06:00 UT lie just below zero (checked here), where the
+// table wrote -0.0000 and "P":-0.
+TEST(Signs, ZeroHasNoSign) {
+  const auto Degrees = [](double R) { return static_cast<long double>(R) / TablePi * 180.0L; };
+  const long double June = JulianDateAt({6, 6, 2000}, 3, 57, 0.0L);
+  const long double B0 = Degrees(SolarOrientationAt(June).B0);
+  ASSERT_TRUE(B0 < 0.0L && B0 > -0.00005L) << static_cast<double>(B0);
+  const long double January = JulianDateAt({6, 1, 2000}, 6, 0, 0.0L);
+  const long double P = Degrees(SolarOrientationAt(January).P);
+  ASSERT_TRUE(P < 0.0L && P > -0.5L) << static_cast<double>(P);
+
+  const RunResult Row = Execute({"--no-header", "2000-06-06T03:57"});
+  const std::string B0Column = "\t" + Fixed(Degrees(SolarOrientationAt(June).P), 4) + "\t0.0000\t";
+  EXPECT_NE(Row.Out.find(B0Column), std::string::npos) << Row.Out;
+  EXPECT_EQ(Row.Out.find("-0.0000"), std::string::npos) << Row.Out;
+  const RunResult Json = Execute({"--decimals", "0", "--format", "json", "2000-01-06T06:00"});
+  EXPECT_NE(Json.Out.find(",\"P\":0,"), std::string::npos) << Json.Out;
+  EXPECT_EQ(Json.Out.find("-0,"), std::string::npos) << Json.Out;
+}
+
+// The rotation never names a rotation not yet begun: just before rotation
+// 2200 (2199.9999998 at 06:40:46, with L0 just above 0) and 3.2 hours
+// before it at 0 decimals (2199.99515).
+TEST(Rotation, CutNotRounded) {
+  const long double Late = JulianDateAt({27, 1, 2018}, 6, 40, 46.0L);
+  const long double Early = JulianDateAt({27, 1, 2018}, 3, 30, 0.0L);
+  ASSERT_TRUE(CarringtonRotation(Late) < 2200.0L && CarringtonRotation(Late) > 2199.9999995L);
+  // At or above 2199.995, which rounds to 2200.00.
+  ASSERT_TRUE(CarringtonRotation(Early) < 2200.0L && CarringtonRotation(Early) >= 2199.995L);
+  const RunResult R = Execute({"--no-header", "2018-01-27T06:40:46"});
+  EXPECT_EQ(R.Out.substr(R.Out.rfind('\t') + 1), "2199.999999\n");
+  const RunResult D = Execute({"--no-header", "--decimals", "0", "2018-01-27T03:30"});
+  EXPECT_EQ(D.Out.substr(D.Out.rfind('\t') + 1), "2199.99\n");
+}
+
+// "now" reads the clock handed in.
+TEST(Now, ReadsTheClockOfTheStreams) {
+  const std::string Instant = "2019-02-03T10:30:00.123Z";
+  const long double JD = February3 + (37800.0L + 0.123L) / 86400.0L;
+  EXPECT_EQ(RunInMemory({"now"}).Out, TsvHeader + RowOf(Instant, JD));
+  EXPECT_EQ(RunInMemory({"-"}, "now\n").Out, TsvHeader + RowOf(Instant, JD));
+  EXPECT_EQ(RunInMemory({"--from", "now", "--to", "now", "--step", "1h"}).Out, TsvHeader + RowOf(Instant, JD));
+  const MemoryResult Disk = RunInMemory({"--disk", "now"});
+  EXPECT_EQ(Disk.ExitCode, 0);
+  EXPECT_NE(Disk.Out.find(Instant), std::string::npos);
+  // Without a clock: refused.
+  std::string Err;
+  const ToolStreams NoClock{ByteSource{ReadMemory, nullptr}, ByteSink{AppendMemory, &Err},
+                            ByteSink{AppendMemory, &Err}, false, false, nullptr, nullptr};
+  EXPECT_EQ(RunTool({"now"}, NoClock), 2);
+  EXPECT_EQ(Err, "sunpole-ephemeris: now: the system clock cannot be read\n");
+}
+
+// The real clock: the instant of "now" lies between two readings of it.
+TEST(Now, ReadsTheSystemClock) {
+  const auto Seconds = [] { return static_cast<long long>(std::time(nullptr)); };
+  const long long Before = Seconds();
+  const RunResult R = Execute({"--no-header", "--format", "csv", "now"});
+  const long long After = Seconds();
+  ASSERT_EQ(R.ExitCode, 0) << R.Err;
+  const long double JD = std::strtold(R.Out.substr(R.Out.find(',') + 1).c_str(), nullptr);
+  const long double Unix = (JD - 2440587.5L) * 86400.0L;
+  EXPECT_GE(Unix, static_cast<long double>(Before) - 0.1L);
+  EXPECT_LE(Unix, static_cast<long double>(After + 1) + 0.1L);
+}
 
 // ---------------------------------------------------------------- ranges
 
@@ -447,20 +625,125 @@ TEST(StandardInput, EmptyInputGivesTheHeaderAlone) {
   EXPECT_EQ(R.ExitCode, 0);
 }
 
-// A bad line ends the run after the rows before it; the line number counts
-// every line, comments and blank ones too.
-TEST(StandardInput, BadLineEndsWithTwoAfterTheRowsBeforeIt) {
-  const RunResult R = Execute({"-"}, "2019-02-03\n# next\n\n2019-02-30\n2019-02-03\n");
-  EXPECT_EQ(R.Out, TsvHeader + February3Row);
-  EXPECT_EQ(R.Err, "sunpole-ephemeris: line 4: February 2019 has no day 30\n");
+// Bad lines run in memory.  A bad line ends the run after the rows before
+// it; the line number counts every line, comments and blank ones too.  The
+// header goes out with the first row, so a bad line before it leaves
+// standard output empty.
+struct InputErrorCase {
+  const char* label;
+  std::string input;
+  std::string wantOut;
+  const char* wantErr;
+};
+
+std::vector<InputErrorCase> InputErrorCases() {
+  const std::string Long4096(4096, '1');
+  return {
+      {"AfterTheRowsBeforeIt", "2019-02-03\n# next\n\n2019-02-30\n2019-02-03\n", TsvHeader + February3Row,
+       "sunpole-ephemeris: line 4: February 2019 has no day 30\n"},
+      {"FirstLineLeavesNoHeader", "2019-02-30\n", "",
+       "sunpole-ephemeris: line 1: February 2019 has no day 30\n"},
+      {"AfterCommentsLeavesNoHeader", "# log\n\ninstant\n2019-13-01\n", "",
+       "sunpole-ephemeris: line 4: there is no month 13\n"},
+      {"Overlong", "2019-02-03\n" + std::string(5000, '1') + "\n", TsvHeader + February3Row,
+       "sunpole-ephemeris: line 2: longer than 4096 bytes\n"},
+      // 4096 bytes are a line (not an instant); 4097 are too long, with or
+      // without a line feed after them, and a carriage return counts.
+      {"At4096BytesALine", Long4096 + "\n", "",
+       "sunpole-ephemeris: line 1: not an instant: expected YYYY-MM-DD, YYYY-MM-DDTHH:MM or "
+       "YYYY-MM-DDTHH:MM:SS[.fraction], with an optional Z or UTC offset such as +05:30\n"},
+      {"At4097Bytes", Long4096 + "1\n", "", "sunpole-ephemeris: line 1: longer than 4096 bytes\n"},
+      {"At4097BytesWithoutLineFeed", Long4096 + "1", "", "sunpole-ephemeris: line 1: longer than 4096 bytes\n"},
+      {"CarriageReturnCounts", Long4096 + "\r\n", "", "sunpole-ephemeris: line 1: longer than 4096 bytes\n"},
+      // A byte-order mark only at the start of the input.
+      {"ByteOrderMarkOnALaterLine", "2019-02-03\n\xEF\xBB\xBF" "2019-02-03\n", TsvHeader + February3Row,
+       "sunpole-ephemeris: line 2: not an instant: expected YYYY-MM-DD, YYYY-MM-DDTHH:MM or "
+       "YYYY-MM-DDTHH:MM:SS[.fraction], with an optional Z or UTC offset such as +05:30\n"},
+  };
+}
+
+class InputErrorTest : public testing::TestWithParam<InputErrorCase> {};
+
+TEST_P(InputErrorTest, EndsWithTwoAfterTheRowsBeforeIt) {
+  const InputErrorCase& c = GetParam();
+  const MemoryResult R = RunInMemory({"-"}, c.input);
+  EXPECT_EQ(R.Out, c.wantOut);
+  EXPECT_EQ(R.Err, c.wantErr);
   EXPECT_EQ(R.ExitCode, 2);
 }
 
-TEST(StandardInput, OverlongLineIsRefused) {
-  const RunResult R = Execute({"-"}, "2019-02-03\n" + std::string(5000, '1') + "\n");
-  EXPECT_EQ(R.Out, TsvHeader + February3Row);
-  EXPECT_EQ(R.Err, "sunpole-ephemeris: line 2: longer than 4096 bytes\n");
+INSTANTIATE_TEST_SUITE_P(Lines, InputErrorTest, testing::ValuesIn(InputErrorCases()),
+                         [](const auto& i) { return std::string(i.param.label); });
+
+// An endless line (standard input from /dev/zero) is refused as soon as its
+// byte 4097 has arrived: at most one read block more is taken.
+TEST(StandardInput, EndlessLineIsRefusedAsItArrives) {
+  MemoryInput Zeros;
+  Zeros.Endless = true;
+  const MemoryResult R = RunInMemory({"-"}, Zeros);
+  EXPECT_EQ(R.Out, "");
+  EXPECT_EQ(R.Err, "sunpole-ephemeris: line 1: longer than 4096 bytes\n");
   EXPECT_EQ(R.ExitCode, 2);
+  EXPECT_GT(R.InputRead, 4096u);
+  EXPECT_LE(R.InputRead, 2u * 4096u);
+}
+
+// The same through the real program and a real /dev/zero.
+TEST(StandardInput, DevZeroEndsWithTwo) {
+  if (Launched()) GTEST_SKIP() << "run on Linux";
+  // timeout ends a run that reads on (exit 124).
+  const RunResult R = Shell("timeout 60 \"$0\" - < /dev/zero");
+  EXPECT_EQ(R.Out, "");
+  EXPECT_EQ(R.Err, "sunpole-ephemeris: line 1: longer than 4096 bytes\n");
+  EXPECT_EQ(R.ExitCode, 2);
+}
+
+// What a script hands on: the command's own header line (alone, as cut
+// leaves it, or whole) and a byte-order mark at the start are skipped.
+TEST(StandardInput, SkipsTheHeaderAndAByteOrderMark) {
+  const RunResult R = Execute({"-"}, "\xEF\xBB\xBFinstant\n2019-02-03\ninstant\tjd\tP\tB0\tL0\trotation\n"
+                                     "instant,jd\n2019-02-03T10:30\n");
+  EXPECT_EQ(R.Out, TsvHeader + February3Row + RowOf("2019-02-03T10:30:00Z", February3 + 10.5L / 24.0L));
+  EXPECT_EQ(R.Err, "");
+  EXPECT_EQ(R.ExitCode, 0);
+}
+
+// A bad first line: nothing at all on standard output, not even the
+// header.
+TEST(StandardInput, BadFirstLineLeavesStandardOutputEmpty) {
+  const RunResult R = Execute({"-"}, "2019-02-30\n");
+  EXPECT_EQ(R.Out, "");
+  EXPECT_EQ(R.Err, "sunpole-ephemeris: line 1: February 2019 has no day 30\n");
+  EXPECT_EQ(R.ExitCode, 2);
+}
+
+TEST(StandardInput, OnlyCommentsGiveTheHeaderAlone) {
+  const RunResult R = Execute({"-"}, "# nothing yet\n\ninstant\n");
+  EXPECT_EQ(R.Out, TsvHeader);
+  EXPECT_EQ(R.ExitCode, 0);
+}
+
+// A table's instant column read back: the same table.
+TEST(Pipeline, InstantColumnReadsBackToTheSameTable) {
+  if (Launched()) GTEST_SKIP() << "run on Linux";
+  const std::string Range = "--from 2019-02-03 --to 2019-02-05T12:00 --step 7h";
+  const RunResult Direct = Execute({"--from", "2019-02-03", "--to", "2019-02-05T12:00", "--step", "7h"});
+  const RunResult Back = Shell("\"$0\" " + Range + " | cut -f1 | \"$0\" -");
+  ASSERT_EQ(Direct.ExitCode, 0);
+  EXPECT_EQ(Back.Out, Direct.Out);
+  EXPECT_EQ(Back.Err, "");
+  EXPECT_EQ(Back.ExitCode, 0);
+}
+
+// A reader that stops early: no message, and the status of a program
+// killed by SIGPIPE (141 in the shell), as sort and jq give.
+TEST(Pipeline, ReaderThatStopsEarlyEndsItQuietly) {
+  if (Launched()) GTEST_SKIP() << "run on Linux";
+  const RunResult R =
+      Shell("\"$0\" --from 2000-01-01 --to 2001-01-01 --step 1m | head -1; echo \"status ${PIPESTATUS[0]}\"");
+  EXPECT_EQ(R.Out, TsvHeader + "status 141\n");
+  EXPECT_EQ(R.Err, "");
+  EXPECT_EQ(R.ExitCode, 0);
 }
 
 // Reads from Fd until Text has grown to Want bytes or 20 s have passed.
@@ -473,13 +756,11 @@ bool ReadUntil(int Fd, std::string& Text, std::size_t Want) {
 }
 
 // Each row comes out while standard input stays open, before the next line
-// is typed: the header at once, then the row of each line.
+// is typed: the header with the first row, then the row of each line.
 TEST(StandardInput, WritesEachRowBeforeTheNextLine) {
   Started S = Start({"-"}, Output::Captured);
   ASSERT_GE(S.Pid, 0);
   std::string Out;
-  EXPECT_TRUE(ReadUntil(S.Out, Out, TsvHeader.size())) << "no header before the first line";
-  EXPECT_EQ(Out, TsvHeader);
   const std::string Second = RowOf("2019-02-03T10:30:00Z", February3 + 10.5L / 24.0L);
   ASSERT_EQ(write(S.In, "2019-02-03\n", 11), 11);
   EXPECT_TRUE(ReadUntil(S.Out, Out, TsvHeader.size() + February3Row.size())) << "first row held back";
@@ -520,10 +801,10 @@ const ErrorCase ErrorCases[] = {
      "seconds)\n"},
     {"OneDigitMonth", {"2019-2-03"},
      "sunpole-ephemeris: 2019-2-03: not an instant: expected YYYY-MM-DD, YYYY-MM-DDTHH:MM or "
-     "YYYY-MM-DDTHH:MM:SS[.fraction], with an optional Z\n"},
+     "YYYY-MM-DDTHH:MM:SS[.fraction], with an optional Z or UTC offset such as +05:30\n"},
     {"TrailingText", {"2019-02-03T10:30:00Zx"},
      "sunpole-ephemeris: 2019-02-03T10:30:00Zx: not an instant: expected YYYY-MM-DD, "
-     "YYYY-MM-DDTHH:MM or YYYY-MM-DDTHH:MM:SS[.fraction], with an optional Z\n"},
+     "YYYY-MM-DDTHH:MM or YYYY-MM-DDTHH:MM:SS[.fraction], with an optional Z or UTC offset such as +05:30\n"},
     {"TenDecimals", {"2019-02-03T10:30:00.1234567890"},
      "sunpole-ephemeris: 2019-02-03T10:30:00.1234567890: more than 9 decimals of a second (the "
      "finest step is a nanosecond)\n"},
@@ -535,7 +816,7 @@ const ErrorCase ErrorCases[] = {
     // A control byte of an argument is not written, so the line stays one.
     {"ControlBytesInTheArgument", {"2019\n02"},
      "sunpole-ephemeris: 2019?02: not an instant: expected YYYY-MM-DD, YYYY-MM-DDTHH:MM or "
-     "YYYY-MM-DDTHH:MM:SS[.fraction], with an optional Z\n"},
+     "YYYY-MM-DDTHH:MM:SS[.fraction], with an optional Z or UTC offset such as +05:30\n"},
     {"BadJulianDate", {"--jd", "2458517,5"},
      "sunpole-ephemeris: 2458517,5: not a Julian Date: expected a decimal number such as "
      "2458517.5\n"},
@@ -580,24 +861,85 @@ const ErrorCase ErrorCases[] = {
     {"DiskWithTwoInstants", {"--disk", "2019-02-03", "2019-02-04"},
      "sunpole-ephemeris: --disk: needs exactly one instant (not -)\n"},
     {"DiskFromInput", {"--disk", "-"}, "sunpole-ephemeris: --disk: needs exactly one instant (not -)\n"},
-    {"DiskWithRange", {"--disk", "--from", "2019-02-03", "--to", "2019-02-04", "--step", "1h"},
+    {"DiskWithRange", {"--disk", "2019-02-03", "--from", "2019-02-03", "--to", "2019-02-04", "--step", "1h"},
      "sunpole-ephemeris: --disk: takes one instant, not --from, --to or --step\n"},
     {"DiskBadInstant", {"--disk", "2019-02-30"},
      "sunpole-ephemeris: 2019-02-30: February 2019 has no day 30\n"},
-    {"DiameterTooSmall", {"--disk", "--diameter", "49.9", "2019-02-03"},
-     "sunpole-ephemeris: --diameter 49.9: must be a number of millimetres from 50 to 190\n"},
-    {"GridNotOffered", {"--disk", "--grid", "20", "2019-02-03"},
-     "sunpole-ephemeris: --grid 20: must be 5, 10, 15 or 30 degrees\n"},
+    {"DiameterTooSmall", {"--disk", "2019-02-03", "--diameter", "49.9"},
+     "sunpole-ephemeris: --diameter 49.9: must be a number of millimetres from 50 to 170\n"},
+    // 170 mm is the largest disc whose compass letters keep 10 mm inside
+    // the page.
+    {"DiameterTooLarge", {"--disk", "2019-02-03", "--diameter", "170.1"},
+     "sunpole-ephemeris: --diameter 170.1: must be a number of millimetres from 50 to 170\n"},
+    {"GridNotOffered", {"--disk", "2019-02-03", "--grid", "20"},
+     "sunpole-ephemeris: --grid 20: must be 5, 10, 15 or 30 degrees, or 0 for none\n"},
+    {"MeridiansUnknown", {"--disk", "2019-02-03", "--meridians", "stonyhurst"},
+     "sunpole-ephemeris: --meridians stonyhurst: must be central or carrington\n"},
+    {"MeridiansWithoutDisk", {"--meridians", "central", "2019-02-03"},
+     "sunpole-ephemeris: --meridians: is only for --disk\n"},
+    {"OverlayWithoutDisk", {"--overlay", "2019-02-03"}, "sunpole-ephemeris: --overlay: is only for --disk\n"},
+    {"ObserverWithoutDisk", {"--observer", "A. Observer", "2019-02-03"},
+     "sunpole-ephemeris: --observer: is only for --disk\n"},
+    {"FormOnOverlay", {"--disk", "2019-02-03", "--overlay", "--site", "Kew"},
+     "sunpole-ephemeris: --site: does not apply to --overlay\n"},
+    {"FormTextTwoLines", {"--disk", "2019-02-03", "--notes", "spots\nfaculae"},
+     "sunpole-ephemeris: --notes: holds a control character\n"},
+    {"FormTextNotUtf8", {"--disk", "2019-02-03", "--observer", "\xff"},
+     "sunpole-ephemeris: --observer: is not UTF-8\n"},
+    {"FormTextTooWide", {"--disk", "2019-02-03", "--seeing", std::string(60, 'W')},
+     "sunpole-ephemeris: --seeing: is wider than its line on the form (71 mm)\n"},
+    {"EmptyObserver", {"--disk", "2019-02-03", "--observer="},
+     "sunpole-ephemeris: --observer: the value is empty\n"},
     {"DiameterWithoutDisk", {"--diameter", "100", "2019-02-03"},
      "sunpole-ephemeris: --diameter: is only for --disk\n"},
-    {"OutputWithoutDisk", {"-o", "x.svg", "2019-02-03"}, "sunpole-ephemeris: -o: is only for --disk\n"},
+    {"GridWithoutDisk", {"--grid", "10", "2019-02-03"}, "sunpole-ephemeris: --grid: is only for --disk\n"},
+    {"MirrorWithoutDisk", {"-", "--mirror"}, "sunpole-ephemeris: --mirror: is only for --disk\n"},
+    {"DiskOptionWithRange", {"--from", "2019-02-03", "--to", "2019-02-04", "--step", "1h", "--diameter=100"},
+     "sunpole-ephemeris: --diameter: is only for --disk\n"},
+    // The table's options do not apply to the disc.
+    {"FormatWithDisk", {"--disk", "2019-02-03", "--format", "csv"},
+     "sunpole-ephemeris: --format: does not apply to --disk\n"},
+    {"DecimalsWithDisk", {"--decimals", "2", "--disk", "2019-02-03"},
+     "sunpole-ephemeris: --decimals: does not apply to --disk\n"},
+    {"JulianDatesWithDisk", {"--jd", "--disk", "2458517.5"}, "sunpole-ephemeris: --jd: does not apply to --disk\n"},
+    {"NoHeaderWithDisk", {"--disk", "2019-02-03", "--no-header"},
+     "sunpole-ephemeris: --no-header: does not apply to --disk\n"},
+    {"StepWithDisk", {"--disk=2019-02-03", "--step", "1h"},
+     "sunpole-ephemeris: --disk: takes one instant, not --from, --to or --step\n"},
+    // Empty values are refused, not taken as the defaults.
+    {"EmptyGrid", {"--disk", "2019-02-03", "--grid", ""}, "sunpole-ephemeris: --grid: the value is empty\n"},
+    {"EmptyDiameter", {"--disk", "2019-02-03", "--diameter="}, "sunpole-ephemeris: --diameter: the value is empty\n"},
+    {"EmptyOutput", {"-o", "", "2019-02-03"}, "sunpole-ephemeris: -o: the value is empty\n"},
+    {"EmptyFormat", {"--format", "", "2019-02-03"}, "sunpole-ephemeris: --format: the value is empty\n"},
+    {"EmptyDisk", {"--disk="}, "sunpole-ephemeris: --disk: the value is empty\n"},
+    // Missing values and repeated options: the command's own line, the
+    // option as typed.
+    {"MissingFrom", {"2019-02-03", "--from"}, "sunpole-ephemeris: --from: needs a value: INSTANT\n"},
+    {"MissingDecimals", {"2019-02-03", "--decimals"}, "sunpole-ephemeris: --decimals: needs a value: N\n"},
+    {"MissingFormat", {"2019-02-03", "--format"}, "sunpole-ephemeris: --format: needs a value: FORMAT\n"},
+    {"MissingOutputShort", {"2019-02-03", "-o"}, "sunpole-ephemeris: -o: needs a value: FILE\n"},
+    {"MissingOutputLong", {"--output", "--format", "csv", "2019-02-03"},
+     "sunpole-ephemeris: --output: needs a value: FILE\n"},
+    {"RepeatedFrom", {"--from", "2019-02-03", "--from", "2019-02-04"},
+     "sunpole-ephemeris: --from: is given more than once\n"},
+    {"RepeatedOutputInTwoSpellings", {"-o", "a.tsv", "--output=b.tsv", "2019-02-03"},
+     "sunpole-ephemeris: --output: is given more than once\n"},
+    {"FlagWithValue", {"--mirror=yes", "--disk", "2019-02-03"}, "sunpole-ephemeris: --mirror: takes no value\n"},
+    // A value as the user typed it, in either spelling.
+    {"JoinedValue", {"--decimals=13", "2019-02-03"},
+     "sunpole-ephemeris: --decimals=13: must be a whole number from 0 to 12\n"},
+    {"JoinedGrid", {"--disk=2019-02-03", "--grid=7"},
+     "sunpole-ephemeris: --grid=7: must be 5, 10, 15 or 30 degrees, or 0 for none\n"},
+    {"BadDiskInstantJoined", {"--disk=2019-13-01"}, "sunpole-ephemeris: 2019-13-01: there is no month 13\n"},
+    {"BadOffset", {"2019-02-03T10:30+24:00"},
+     "sunpole-ephemeris: 2019-02-03T10:30+24:00: the UTC offset must lie within -23:59 and +23:59\n"},
 };
 
 class ErrorTest : public testing::TestWithParam<ErrorCase> {};
 
 TEST_P(ErrorTest, ExitsWithTwoAndOneLineAndNoRow) {
   const ErrorCase& c = GetParam();
-  const RunResult R = Execute(c.args);
+  const MemoryResult R = RunInMemory(c.args);
   EXPECT_EQ(R.Out, "");
   EXPECT_EQ(R.Err, c.wantErr);
   EXPECT_EQ(R.ExitCode, 2);
@@ -606,21 +948,16 @@ TEST_P(ErrorTest, ExitsWithTwoAndOneLineAndNoRow) {
 INSTANTIATE_TEST_SUITE_P(Usage, ErrorTest, testing::ValuesIn(ErrorCases),
                          [](const auto& i) { return std::string(i.param.label); });
 
-// CLI11's own complaints follow the same rule: one line with the name and
-// the option (its wording is CLI11's).
-TEST(OptionErrors, MissingOrRepeatedValueGivesOneLine) {
-  const std::vector<std::string> Cases[] = {
-      {"2019-02-03", "--from"}, {"2019-02-03", "--decimals"}, {"2019-02-03", "--format"},
-      {"--from", "2019-02-03", "--from", "2019-02-04"}};
-  for (const std::vector<std::string>& Args : Cases) {
-    const std::string Option = Args[0] == "--from" ? Args[0] : Args[1];
-    SCOPED_TRACE(Option);
-    const RunResult R = Execute(Args);
-    EXPECT_EQ(R.Out, "");
-    EXPECT_EQ(R.ExitCode, 2);
-    EXPECT_EQ(R.Err.rfind("sunpole-ephemeris: " + Option + ": ", 0), 0u) << R.Err;
-    EXPECT_EQ(std::count(R.Err.begin(), R.Err.end(), '\n'), 1) << R.Err;
-    EXPECT_EQ(R.Err.back(), '\n');
+// The same bytes through the real program: main hands its arguments on.
+TEST(ErrorThroughMain, SameLineAndExitCode) {
+  for (const std::vector<std::string>& Args :
+       {std::vector<std::string>{"2019-02-30"}, {"--frobnicate"}, {"--disk", "2019-02-03", "--grid", ""}}) {
+    SCOPED_TRACE(Args[0]);
+    const RunResult Real = Execute(Args);
+    const MemoryResult Memory = RunInMemory(Args);
+    EXPECT_EQ(Real.Out, "");
+    EXPECT_EQ(Real.Err, Memory.Err);
+    EXPECT_EQ(Real.ExitCode, 2);
   }
 }
 
@@ -640,9 +977,57 @@ TEST(Information, HelpNamesEveryOption) {
   EXPECT_EQ(R.Out.rfind("P, B0, L0 and the Carrington rotation", 0), 0u) << R.Out;
   EXPECT_NE(R.Out.find("Usage: sunpole-ephemeris"), std::string::npos);
   for (const char* Option : {"--jd", "--from", "--to", "--step", "--format", "--decimals", "--disk",
-                             "--output", "--diameter", "--grid", "--mirror", "--version"})
+                             "--output", "--diameter", "--grid", "--mirror", "--version", "--no-header",
+                             "-o, --output", "-h, --help"})
     EXPECT_NE(R.Out.find(Option), std::string::npos) << Option;
   EXPECT_EQ(R.Out.find('\r'), std::string::npos);
+}
+
+// The options of the help, each the first word of one of its lines, are
+// the options of the manual page (roff writes - as \-), and no more.
+TEST(Information, HelpAndManualPageListTheSameOptions) {
+  const RunResult R = Execute({"--help"});
+  std::vector<std::string> Help;
+  for (const std::string& Line : Lines(R.Out)) {
+    std::size_t Pos = Line.find_first_not_of(' ');
+    while (Pos != std::string::npos && Line.compare(Pos, 1, "-") == 0) {
+      const std::size_t End = Line.find_first_of(" ,", Pos);
+      Help.push_back(Line.substr(Pos, End - Pos));
+      Pos = End == std::string::npos || Line[End] != ',' ? std::string::npos : End + 2;
+    }
+  }
+  std::string Page;
+  if (FILE* F = std::fopen(SUNPOLE_SOURCE_DIR "/doc/sunpole-ephemeris.1", "rb")) {
+    char Buffer[4096];
+    std::size_t N;
+    while ((N = std::fread(Buffer, 1, sizeof Buffer, F)) > 0) Page.append(Buffer, N);
+    std::fclose(F);
+  }
+  ASSERT_FALSE(Page.empty());
+  const std::size_t Options = Page.find(".SH OPTIONS"), End = Page.find(".SH", Options + 3);
+  ASSERT_NE(Options, std::string::npos);
+  std::vector<std::string> Manual;
+  const std::vector<std::string> PageLines = Lines(Page.substr(Options, End - Options));
+  for (std::size_t K = 1; K < PageLines.size(); ++K) {
+    // Option words on the heading line after each .TP: ".B \-\-jd",
+    // ".BI \-\-from ...", ".BR \-h \", \" \-\-help".
+    const std::string& Line = PageLines[K];
+    if (PageLines[K - 1] != ".TP" || Line.rfind(".B", 0) != 0) continue;
+    std::size_t Pos = 0;
+    while ((Pos = Line.find("\\-", Pos)) != std::string::npos) {
+      std::string Word;
+      while (Pos < Line.size() && (Line.compare(Pos, 2, "\\-") == 0 || std::isalpha(static_cast<unsigned char>(Line[Pos])))) {
+        if (Line[Pos] == '\\') Word += '-', Pos += 2;
+        else Word += Line[Pos++];
+      }
+      if (Word.size() > 1) Manual.push_back(Word);
+    }
+  }
+  std::sort(Help.begin(), Help.end());
+  std::sort(Manual.begin(), Manual.end());
+  Manual.erase(std::unique(Manual.begin(), Manual.end()), Manual.end());
+  EXPECT_EQ(Help, Manual);
+  EXPECT_GE(Help.size(), 15u);
 }
 
 // ---------------------------------------------------------------- writing
@@ -671,11 +1056,24 @@ TEST_P(WriteFailureTest, FullDeviceGivesOneAndOneLine) {
   EXPECT_EQ(R.ExitCode, 1);
 }
 
-TEST_P(WriteFailureTest, ClosedPipeGivesOneAndOneLine) {
+// A reader that has gone: killed by SIGPIPE with nothing on standard
+// error, as sort and jq end.
+TEST_P(WriteFailureTest, ClosedPipeEndsQuietlyBySigpipe) {
+  if (Launched()) GTEST_SKIP() << "no SIGPIPE under the launcher";
   const WriteFailureCase& c = GetParam();
   const RunResult R = Execute(c.args, c.input, Output::ClosedPipe);
-  EXPECT_EQ(R.Err, "sunpole-ephemeris: cannot write to standard output: Broken pipe\n");
-  EXPECT_EQ(R.ExitCode, 1);
+  EXPECT_EQ(R.Err, "");
+  EXPECT_EQ(R.ExitCode, -SIGPIPE);
+}
+
+// In memory the same run returns ExitBrokenPipe, quietly.
+TEST_P(WriteFailureTest, ClosedPipeInMemoryGivesTheBrokenPipeCode) {
+  const WriteFailureCase& c = GetParam();
+  MemoryInput Input;
+  Input.Text = c.input;
+  const MemoryResult R = RunInMemory(c.args, Input, true);
+  EXPECT_EQ(R.Err, "");
+  EXPECT_EQ(R.ExitCode, 141);
 }
 
 INSTANTIATE_TEST_SUITE_P(Output, WriteFailureTest, testing::ValuesIn(WriteFailureCases),
@@ -706,12 +1104,133 @@ TEST(Disk, WritesTheSamePageToAFileAsToStandardOutput) {
   rmdir(Dir);
 }
 
+// The instant is the value of --disk, in both spellings.
+TEST(Disk, TakesItsInstantAsItsValue) {
+  const RunResult Separate = Execute({"--disk", "2019-02-03T10:30"});
+  const RunResult Joined = Execute({"--disk=2019-02-03T10:30"});
+  EXPECT_EQ(Joined.ExitCode, 0) << Joined.Err;
+  EXPECT_EQ(Joined.Out, Separate.Out);
+  EXPECT_NE(Joined.Out.find("2019-02-03T10:30:00Z"), std::string::npos);
+}
+
 TEST(Disk, UnwritableFileGivesOneAndOneLine) {
   const RunResult R = Execute({"--disk", "2019-02-03", "-o", "/nonexistent-folder/disc.svg"});
   EXPECT_EQ(R.Out, "");
   EXPECT_EQ(R.Err, "sunpole-ephemeris: cannot write to /nonexistent-folder/disc.svg: No such file "
                    "or directory\n");
   EXPECT_EQ(R.ExitCode, 1);
+}
+
+// ---------------------------------------------------------------- -o FILE
+
+std::string ReadFile(const std::string& Path) {
+  std::string Text;
+  if (FILE* F = std::fopen(Path.c_str(), "rb")) {
+    char Buffer[4096];
+    std::size_t N;
+    while ((N = std::fread(Buffer, 1, sizeof Buffer, F)) > 0) Text.append(Buffer, N);
+    std::fclose(F);
+  }
+  return Text;
+}
+
+void WriteFile(const std::string& Path, const std::string& Text) {
+  FILE* F = std::fopen(Path.c_str(), "wb");
+  ASSERT_NE(F, nullptr) << Path;
+  std::fwrite(Text.data(), 1, Text.size(), F);
+  std::fclose(F);
+}
+
+// The names in a folder, "." and ".." left out, sorted.
+std::vector<std::string> FilesIn(const std::string& Folder) {
+  std::vector<std::string> Names;
+  if (DIR* D = opendir(Folder.c_str())) {
+    while (const dirent* E = readdir(D))
+      if (std::strcmp(E->d_name, ".") != 0 && std::strcmp(E->d_name, "..") != 0) Names.push_back(E->d_name);
+    closedir(D);
+  }
+  std::sort(Names.begin(), Names.end());
+  return Names;
+}
+
+// A fresh folder for one test, with an old file "old.txt" in it; removed
+// with everything in it at the end.
+class OutputFileTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char Template[] = "/tmp/sunpole-ephemeris-XXXXXX";
+    ASSERT_NE(mkdtemp(Template), nullptr);
+    Folder = Template;
+    Old = Folder + "/old.txt";
+    WriteFile(Old, OldText);
+  }
+  void TearDown() override {
+    for (const std::string& Name : FilesIn(Folder)) std::remove((Folder + "/" + Name).c_str());
+    rmdir(Folder.c_str());
+  }
+  std::string Folder, Old;
+  const std::string OldText = "the observations of last week\n";
+};
+
+// Tables go to the file as they would to standard output, and "-o -" is
+// standard output.
+TEST_F(OutputFileTest, TablesAreWrittenToTheFile) {
+  const std::vector<std::vector<std::string>> Runs = {
+      {"2019-02-03", "2019-02-03T10:30"},
+      {"--format", "json", "--from", "2019-02-03", "--to", "2019-02-04", "--step", "1h"},
+      {"--no-header", "-"}};
+  for (const std::vector<std::string>& Args : Runs) {
+    SCOPED_TRACE(Args[0]);
+    const RunResult ToOut = Execute(Args, "2019-02-03\n");
+    std::vector<std::string> WithFile = Args;
+    WithFile.insert(WithFile.begin(), {"-o", Old});
+    const RunResult ToFile = Execute(WithFile, "2019-02-03\n");
+    EXPECT_EQ(ToFile.ExitCode, 0) << ToFile.Err;
+    EXPECT_EQ(ToFile.Out, "");
+    EXPECT_EQ(ReadFile(Old), ToOut.Out);
+    WithFile[1] = "-";
+    EXPECT_EQ(Execute(WithFile, "2019-02-03\n").Out, ToOut.Out);
+  }
+  EXPECT_EQ(FilesIn(Folder), std::vector<std::string>{"old.txt"});
+}
+
+// A file over the size limit (ulimit -f 1: 1024 bytes, where the page is
+// tens of kilobytes): exit 1 and one line, the old file as it was, no
+// temporary file left.
+TEST_F(OutputFileTest, OldFileSurvivesAFailedWrite) {
+  if (Launched()) GTEST_SKIP() << "run on Linux";
+  const RunResult R = Shell("ulimit -f 1; \"$0\" --disk 2019-02-03T10:30 -o " + Old);
+  EXPECT_EQ(R.Out, "");
+  EXPECT_EQ(R.Err, "sunpole-ephemeris: cannot write to " + Old + ": File too large\n");
+  EXPECT_EQ(R.ExitCode, 1);
+  EXPECT_EQ(ReadFile(Old), OldText);
+  EXPECT_EQ(FilesIn(Folder), std::vector<std::string>{"old.txt"});
+}
+
+// A bad line after good ones: exit 2, and the file is not half replaced.
+TEST_F(OutputFileTest, OldFileSurvivesABadLine) {
+  const RunResult R = Execute({"-o", Old, "-"}, "2019-02-03\n2019-02-30\n");
+  EXPECT_EQ(R.Err, "sunpole-ephemeris: line 2: February 2019 has no day 30\n");
+  EXPECT_EQ(R.ExitCode, 2);
+  EXPECT_EQ(ReadFile(Old), OldText);
+  EXPECT_EQ(FilesIn(Folder), std::vector<std::string>{"old.txt"});
+}
+
+// The file replaced keeps its permissions; a new file gets those of the
+// umask.
+TEST_F(OutputFileTest, ReplacedFileKeepsItsPermissions) {
+  if (Launched()) GTEST_SKIP() << "POSIX permissions";
+  ASSERT_EQ(chmod(Old.c_str(), 0640), 0);
+  ASSERT_EQ(Execute({"--disk", "2019-02-03", "-o", Old}).ExitCode, 0);
+  struct stat After;
+  ASSERT_EQ(stat(Old.c_str(), &After), 0);
+  EXPECT_EQ(After.st_mode & 0777, 0640u);
+  const std::string New = Folder + "/new.svg";
+  const RunResult R = Shell("umask 027; \"$0\" --disk 2019-02-03 -o " + New);
+  ASSERT_EQ(R.ExitCode, 0) << R.Err;
+  ASSERT_EQ(stat(New.c_str(), &After), 0);
+  EXPECT_EQ(After.st_mode & 0777, 0640u);
+  EXPECT_EQ(ReadFile(New).rfind("<?xml", 0), 0u);
 }
 
 // ---------------------------------------------------------------- progress

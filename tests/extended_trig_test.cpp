@@ -13,6 +13,8 @@
 
 #include "tests/test_support.h"
 
+using namespace sunpole;
+
 namespace {
 
 // |Got - Want| in units of the last place of Want (Want nonzero, finite).

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Checks of the installed layout, the manual page and the degree filter, run
-# by CTest.  One check per call:
+# Checks of the installed layout, the manual pages and the packages, run by
+# CTest.  One check per call:
 #
 #   install  BUILD_DIR PREFIX SOURCE_DIR CMAKE
 #                                    fresh cmake --install into PREFIX
@@ -9,10 +9,11 @@
 #   consumer PREFIX SOURCE_DIR WORK_DIR CMAKE CXX GENERATOR
 #                                    a program built against the installed package
 #   manpage  MAN_FILE                the page renders without a warning
-#   filter   DEGREE_FILTER           byte 248 becomes UTF-8, bytes pass at once
 #   package  BUILD_DIR WORK_DIR CPACK VERSION SOURCE_DIR
 #                                    cpack builds the Debian packages, which
-#                                    unpack with dpkg-deb -x into WORK_DIR/root
+#                                    unpack with dpkg-deb -x into WORK_DIR/root;
+#                                    lintian finds nothing to report, where it
+#                                    is installed
 #   packaged ROOT BUILD_SUNPOLE VERSION
 #                                    the programs run from the unpacked package
 #   version  VERSION SOURCE_DIR SUNPOLE_EPHEMERIS
@@ -27,24 +28,46 @@ fail() {
   exit 1
 }
 
+# The installed include tree holds the library's public headers, each the
+# same bytes as in the source tree, and nothing else: no internal header.
+check_public_headers() {
+  local include=$1 src=$2
+  local want got
+  want=$(cd "$src/ephemeris/include" && find . -type f | sort)
+  got=$(cd "$include" && find . \( -type f -o -type l \) | sort)
+  [ -n "$want" ] || fail "no public headers under $src/ephemeris/include"
+  [ "$got" = "$want" ] ||
+    fail "the installed headers are not the public ones: $(diff <(echo "$want") <(echo "$got") | grep '^[<>]' | tr '\n' ' ')"
+  local f
+  for f in $want; do
+    cmp -s "$src/ephemeris/include/$f" "$include/$f" || fail "installed $f differs from the source"
+  done
+}
+
 check_install() {
   local build=$1 prefix=$2 src=$3 cmake=$4
   rm -rf "$prefix"
   "$cmake" --install "$build" --prefix "$prefix" >/dev/null || fail "cmake --install failed"
   local f
   for f in bin/sunpole share/man/man1/sunpole.1 bin/sunpole-ephemeris \
-    share/man/man1/sunpole-ephemeris.1 include/ephemeris/solar_axis.h \
-    include/ephemeris/julian_date.h include/ephemeris/nutation_table.h \
-    include/ephemeris/sun_terms.h lib/cmake/sunpole/sunpoleConfig.cmake \
+    share/man/man1/sunpole-ephemeris.1 include/sunpole/solar_axis.h \
+    include/sunpole/julian_date.h lib/cmake/sunpole/sunpoleConfig.cmake \
     lib/cmake/sunpole/sunpoleConfigVersion.cmake lib/cmake/sunpole/sunpoleTargets.cmake; do
     [ -e "$prefix/$f" ] || fail "$f is missing under the install prefix"
   done
+  check_public_headers "$prefix/include" "$src"
   [ -x "$prefix/bin/sunpole" ] || fail "bin/sunpole is not executable"
   [ -x "$prefix/bin/sunpole-ephemeris" ] || fail "bin/sunpole-ephemeris is not executable"
-  cmp -s "$src/doc/sunpole.1" "$prefix/share/man/man1/sunpole.1" ||
-    fail "the installed manual page differs from doc/sunpole.1"
-  cmp -s "$src/doc/sunpole-ephemeris.1" "$prefix/share/man/man1/sunpole-ephemeris.1" ||
-    fail "the installed manual page differs from doc/sunpole-ephemeris.1"
+  cmp -s "$src/docs/sunpole.1" "$prefix/share/man/man1/sunpole.1" ||
+    fail "the installed manual page differs from docs/sunpole.1"
+  cmp -s "$src/docs/sunpole-ephemeris.1" "$prefix/share/man/man1/sunpole-ephemeris.1" ||
+    fail "the installed manual page differs from docs/sunpole-ephemeris.1"
+  # The documentation: the README and every Markdown page and image of docs/.
+  local doc=$prefix/share/doc/sunpole
+  cmp -s "$src/README.md" "$doc/README.md" || fail "the installed README differs from README.md"
+  for f in "$src"/docs/*.md "$src"/docs/*.png; do
+    cmp -s "$f" "$doc/docs/${f##*/}" || fail "docs/${f##*/} is not installed as it is"
+  done
 }
 
 # Runs the installed command, from the prefix, for 2019 February 3 at 0 h:
@@ -137,26 +160,6 @@ check_manpage() {
   [ -z "$err" ] || fail "groff warns: $err"
 }
 
-check_filter() {
-  local filter=$1
-  local got
-  got=$(printf 'a\370b\r\n\370\370' | "$filter" | od -An -tx1 | tr -s ' \n' ' ')
-  [ "$got" = " 61 c2 b0 62 0d 0a c2 b0 c2 b0 " ] || fail "filtered bytes:$got"
-
-  # A prompt without a line end must come out while the input stays open.
-  local prompt="     Day:  (3) "
-  coproc FILTER { "$filter"; }
-  local pid=$FILTER_PID in=${FILTER[1]} out=${FILTER[0]}
-  printf '%s' "$prompt" >&"$in"
-  local seen=""
-  IFS= read -r -t 5 -N ${#prompt} seen <&"$out"
-  eval "exec $in>&-"
-  wait "$pid"
-  local rc=$?
-  [ "$seen" = "$prompt" ] || fail "the filter held back a prompt: got '$seen'"
-  [ "$rc" -eq 0 ] || fail "the filter exited $rc at the end of input"
-}
-
 # A file compressed as Debian wants it: gzip -9n, that is no file name and
 # no time stamp in the header (bytes 4 to 7 zero), maximum compression (byte
 # 8 is 2).
@@ -191,12 +194,14 @@ check_package() {
   local root=$work/root/usr
   for f in bin/sunpole bin/sunpole-ephemeris share/man/man1/sunpole.1.gz \
     share/man/man1/sunpole-ephemeris.1.gz share/doc/sunpole/README.md \
-    share/doc/sunpole/docs/accuracy.png share/doc/sunpole/copyright \
+    share/doc/sunpole/docs/accuracy.png share/doc/sunpole/docs/accuracy.md \
+    share/doc/sunpole/copyright \
     share/doc/sunpole/changelog.gz share/doc/sunpole-dev/copyright \
-    share/doc/sunpole-dev/changelog.gz include/ephemeris/solar_axis.h \
+    share/doc/sunpole-dev/changelog.gz include/sunpole/solar_axis.h \
     lib/libsunpole-ephemeris.a lib/cmake/sunpole/sunpoleConfig.cmake; do
     [ -e "$root/$f" ] || fail "$f is missing in the packages"
   done
+  check_public_headers "$root/include" "$src"
   # Nothing uncompressed where Debian wants it compressed.
   local stray
   stray=$(find "$root/share/man" "$root/share/doc" -type f \( -path '*/man/man*' -o -name changelog \) \
@@ -207,16 +212,32 @@ check_package() {
   done
   local page
   for page in sunpole sunpole-ephemeris; do
-    gzip -dc "$root/share/man/man1/$page.1.gz" | cmp -s - "$src/doc/$page.1" ||
-      fail "the packaged manual page $page.1 differs from doc/$page.1"
+    gzip -dc "$root/share/man/man1/$page.1.gz" | cmp -s - "$src/docs/$page.1" ||
+      fail "the packaged manual page $page.1 differs from docs/$page.1"
   done
   cmp -s "$src/README.md" "$root/share/doc/sunpole/README.md" ||
     fail "the packaged README differs from README.md"
+  bash "$src/tests/doc_links.sh" "$root/share/doc/sunpole" >"$work/links.log" 2>&1 ||
+    fail "broken links in the packaged documentation: $(head -n 3 "$work/links.log")"
+  # Both copyright files are the machine-readable one, with the MIT licence.
+  for f in "$root"/share/doc/sunpole{,-dev}/copyright; do
+    cmp -s "$src/packaging/debian/copyright" "$f" || fail "${f##*/root/} differs from the source"
+  done
+  grep -qx 'License: MIT' "$root/share/doc/sunpole/copyright" || fail "the copyright names no MIT licence"
   # The library's package holds no program, the programs' package no header.
   dpkg-deb -c "$deb" >"$work/programs.list" && dpkg-deb -c "$dev" >"$work/dev.list" ||
     fail "dpkg-deb -c failed"
   ! grep -q '/include/' "$work/programs.list" || fail "sunpole holds headers"
   ! grep -q '/bin/' "$work/dev.list" || fail "sunpole-dev holds programs"
+  # Debian's own checks of the packages, where lintian is installed (it is
+  # not among the build tools; tools/install-deps.sh --package installs it).
+  if command -v lintian >/dev/null 2>&1; then
+    # Its tags (errors and warnings) go to standard output; a note such as
+    # the one on running as root to standard error.
+    lintian --tag-display-limit 0 "$deb" "$dev" >"$work/lintian.log" 2>"$work/lintian.err" ||
+      fail "lintian failed: $(head -n 5 "$work/lintian.log" "$work/lintian.err")"
+    [ ! -s "$work/lintian.log" ] || fail "lintian reports: $(head -n 5 "$work/lintian.log")"
+  fi
   return 0
 }
 
@@ -256,8 +277,8 @@ check_version() {
   [[ "$got" == "sunpole ($version) "* ]] || fail "the Debian change log starts with '$got'"
   local page
   for page in sunpole.1 sunpole-ephemeris.1; do
-    got=$(grep -m1 '^\.TH' "$src/doc/$page")
-    [[ "$got" == *"\"sunpole $version\""* ]] || fail "doc/$page has '$got', want sunpole $version"
+    got=$(grep -m1 '^\.TH' "$src/docs/$page")
+    [[ "$got" == *"\"sunpole $version\""* ]] || fail "docs/$page has '$got', want sunpole $version"
   done
   check_ephemeris_version "$ephemeris" "$version"
 }
@@ -270,7 +291,6 @@ case "$cmd" in
   ephemeris) check_ephemeris "$@" ;;
   consumer) check_consumer "$@" ;;
   manpage) check_manpage "$@" ;;
-  filter) check_filter "$@" ;;
   package) check_package "$@" ;;
   packaged) check_packaged "$@" ;;
   version) check_version "$@" ;;

@@ -6,6 +6,8 @@
 
 #include "tests/test_support.h"
 
+using namespace sunpole;
+
 namespace {
 
 // ---------------------------------------------------------------- parsing
@@ -46,6 +48,24 @@ const AcceptedCase AcceptedCases[] = {
   {"LastJulianDay",      "1582-10-04T23:59:59",          {{4, 10, 1582}, 23, 59, 59000000000}, "1582-10-04T23:59:59Z"},
   {"FirstGregorianDay",  "1582-10-15",                   {{15, 10, 1582}, 0, 0, 0},           "1582-10-15T00:00:00Z"},
   {"October1582Has31",   "1582-10-31",                   {{31, 10, 1582}, 0, 0, 0},           "1582-10-31T00:00:00Z"},
+  // As scripts write them: a lowercase t and z, a comma before the
+  // fraction.
+  {"LowerCaseTAndZ",     "2019-02-03t10:30z",            {{3, 2, 2019}, 10, 30, 0},           "2019-02-03T10:30:00Z"},
+  {"CommaFraction",      "2019-02-03T10:30:15,25",       {{3, 2, 2019}, 10, 30, 15250000000}, "2019-02-03T10:30:15.25Z"},
+  // UTC offsets, taken off the local time: 05:30 at -05:00 is 10:30 UT,
+  // 16:00 at +05:30 is 10:30 UT.
+  {"OffsetWest",         "2019-02-03T05:30:00-05:00",    {{3, 2, 2019}, 10, 30, 0},           "2019-02-03T10:30:00Z"},
+  {"OffsetEast",         "2019-02-03T16:00+05:30",       {{3, 2, 2019}, 10, 30, 0},           "2019-02-03T10:30:00Z"},
+  {"OffsetWithoutColon", "2019-02-03T16:00+0530",        {{3, 2, 2019}, 10, 30, 0},           "2019-02-03T10:30:00Z"},
+  {"OffsetHoursAlone",   "2019-02-03T22:00-05",          {{4, 2, 2019}, 3, 0, 0},             "2019-02-04T03:00:00Z"},
+  // date -u -Iseconds, and Python's isoformat() of an aware time.
+  {"DateIseconds",       "2019-02-03T10:30:00+00:00",    {{3, 2, 2019}, 10, 30, 0},           "2019-02-03T10:30:00Z"},
+  {"PythonIsoformat",    "2019-02-03T10:30:00.123456+05:30", {{3, 2, 2019}, 5, 0, 123456000}, "2019-02-03T05:00:00.123456Z"},
+  // The offset moves the date across a year and across the calendar
+  // switch (the day before 1582-10-15 is 1582-10-04).
+  {"OffsetAcrossTheYear", "2019-01-01T01:00+02:00",      {{31, 12, 2018}, 23, 0, 0},          "2018-12-31T23:00:00Z"},
+  {"OffsetAcrossTheSwitch", "1582-10-15T01:00+02:00",    {{4, 10, 1582}, 23, 0, 0},           "1582-10-04T23:00:00Z"},
+  {"OffsetAtTheEarliestYear", "-1000000-01-01T00:00-01:00", {{1, 1, -1000000}, 1, 0, 0},     "-1000000-01-01T01:00:00Z"},
 };
 // clang-format on
 
@@ -94,10 +114,21 @@ const RejectedCase RejectedCases[] = {
   {"PointWithoutDigits", "2019-02-03T10:30:00.",    Malformed},
   {"FractionOfMinutes",  "2019-02-03T10:30.5",      Malformed},
   {"TwoSigns",           "+-2019-02-03",            Malformed},
-  {"LowerCaseT",         "2019-02-03t10:30",        Malformed},
   {"TwoZ",               "2019-02-03ZZ",            Malformed},
   {"TrailingBlank",      "2019-02-03 ",             Malformed},
-  {"Offset",             "2019-02-03T10:30+01:00",  Malformed},
+  {"OffsetOfADate",      "2019-02-03+01:00",        Malformed},
+  {"OffsetOneDigitHour", "2019-02-03T10:30+1:00",   Malformed},
+  {"OffsetOneDigitMinute", "2019-02-03T10:30+01:0", Malformed},
+  {"OffsetColonAlone",   "2019-02-03T10:30+01:",    Malformed},
+  {"OffsetWithSeconds",  "2019-02-03T10:30+01:00:00", Malformed},
+  {"OffsetDigitsAfterMinutes", "2019-02-03T10:30+23:2659", Malformed},
+  {"OffsetAndZ",         "2019-02-03T10:30+01:00Z", Malformed},
+  {"ZAndOffset",         "2019-02-03T10:30Z+01:00", Malformed},
+  {"PointAndComma",      "2019-02-03T10:30:00.,5",  Malformed},
+  {"OffsetHour24",       "2019-02-03T10:30+24:00",  "the UTC offset must lie within -23:59 and +23:59"},
+  {"OffsetMinute60",     "2019-02-03T10:30-05:60",  "the UTC offset must lie within -23:59 and +23:59"},
+  {"OffsetBeyondTheEarliestYear", "-1000000-01-01T00:00+01:00", "the year must lie within -1000000 and +1000000"},
+  {"OffsetBeyondTheLatestYear", "+1000000-12-31T23:00-05:00", "the year must lie within -1000000 and +1000000"},
   {"TenDecimals",        "2019-02-03T10:30:00.0000000000", "more than 9 decimals of a second (the finest step is a nanosecond)"},
   {"MonthZero",          "2019-00-10",              "there is no month 0"},
   {"Month13",            "2019-13-01",              "there is no month 13"},
@@ -128,7 +159,7 @@ TEST_P(RejectedInstantTest, SaysWhatIsWrong) {
   EXPECT_FALSE(ParseInstant(c.text, Got, Problem));
   if (c.problem == Malformed) {
     EXPECT_EQ(Problem, "not an instant: expected YYYY-MM-DD, YYYY-MM-DDTHH:MM or "
-                       "YYYY-MM-DDTHH:MM:SS[.fraction], with an optional Z");
+                       "YYYY-MM-DDTHH:MM:SS[.fraction], with an optional Z or UTC offset such as +05:30");
   } else {
     EXPECT_EQ(Problem, c.problem);
   }
@@ -215,6 +246,36 @@ TEST(NanosecondCount, RoundTripOverTheWholeRange) {
   }
   EXPECT_GT(Checked, 700000);
 }
+
+// ---------------------------------------------------------------- clock
+
+struct ClockCase {
+  const char* label;
+  long long sinceEpoch;  // nanoseconds since 1970-01-01 0 h UT
+  const char* canonical;
+};
+
+// Readings as `date -u -d @SECONDS` gives them; the clock is cut to the
+// millisecond below, before 1970 too.
+// clang-format off
+const ClockCase ClockCases[] = {
+  {"Epoch",            0LL,                    "1970-01-01T00:00:00Z"},
+  {"DefaultDate",      1549189800123456789LL,  "2019-02-03T10:30:00.123Z"},
+  {"JustBeforeEpoch",  -1LL,                   "1969-12-31T23:59:59.999Z"},
+  {"DayBeforeEpoch",   -86400000000000LL,      "1969-12-31T00:00:00Z"},
+};
+// clang-format on
+
+class ClockTest : public testing::TestWithParam<ClockCase> {};
+
+TEST_P(ClockTest, ReadsTheSystemClockAsAnInstant) {
+  const ClockCase& c = GetParam();
+  std::string Text;
+  AppendInstant(Text, InstantOfUnixNanoseconds(c.sinceEpoch));
+  EXPECT_EQ(Text, c.canonical);
+}
+
+INSTANTIATE_TEST_SUITE_P(Readings, ClockTest, testing::ValuesIn(ClockCases), LabelOf<ClockCase>);
 
 // ---------------------------------------------------------------- durations
 

@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "ephemeris/nutation.h"
-#include "ephemeris/nutation_table.h"
+#include "ephemeris/nutation_series.h"
+
+using namespace sunpole;
 
 namespace {
 

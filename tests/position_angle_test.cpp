@@ -11,8 +11,11 @@
 
 #include "tests/test_support.h"
 
+#include "dialogue/clock_time.h"
 #include "ephemeris/julian_date.h"
 #include "ephemeris/solar_axis.h"
+
+using namespace sunpole;
 
 namespace {
 

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string>
 
+using namespace sunpole;
+
 namespace {
 
 // P and B0 are given to 12 decimals and L0 to 9 (L0 comes from rounding

@@ -15,6 +15,8 @@
 
 #include "ephemeris/sun_terms.h"
 
+using namespace sunpole;
+
 namespace {
 
 constexpr long double FullTwoPi = 6.283185307179586477L;

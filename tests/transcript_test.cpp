@@ -1,5 +1,6 @@
 // The real program, run with typed input on standard input: every byte of
-// standard output, standard error and the exit code.
+// standard output, standard error and the exit code; its arguments, and its
+// degree sign on a terminal.
 //
 // The expected transcripts are assembled from the program's texts.  Angles
 // that are known to eight decimals are literal; every other angle field is
@@ -8,6 +9,9 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
+// termios.h, which pty.h includes, names a baud rate B0.
+#undef B0
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -31,8 +35,12 @@
 
 #include "tests/test_support.h"
 
+#include "dialogue/clock_time.h"
+#include "dialogue/degree_sign.h"
 #include "ephemeris/julian_date.h"
 #include "ephemeris/solar_axis.h"
+
+using namespace sunpole;
 
 namespace {
 
@@ -668,6 +676,255 @@ TEST_F(ClosedPipeTest, EndsWithOneAndTheOutputUpToTheCut) {
     EXPECT_EQ(R.Err, "sunpole: cannot write to standard output: Broken pipe\r\n");
     EXPECT_EQ(R.Out, Whole->substr(0, C.at));
   }
+}
+
+// ---------------------------------------------------------------- arguments
+
+// The program under test with Arguments after its name.
+ProgramUnderTest WithArguments(std::vector<std::string> Arguments) {
+  ProgramUnderTest P = TheProgram();
+  P.Command.insert(P.Command.end(), Arguments.begin(), Arguments.end());
+  return P;
+}
+
+// A default session is typed in each case: an argument the program answers
+// must not start the dialogue, so none of its bytes may appear.
+constexpr std::string_view DefaultSession = "\n\n\n\nn\n";
+
+// --help and -h: the usage on standard output, LF line ends (this is no
+// dialogue line), nothing on standard error, exit code 0.
+class HelpTest : public testing::TestWithParam<const char*> {};
+
+TEST_P(HelpTest, PrintsUsageAndExitsWithZero) {
+  const RunResult R = RunSunpole(DefaultSession, InputKind::Typed, {}, WithArguments({GetParam()}));
+  EXPECT_TRUE(R.Exited);
+  EXPECT_EQ(R.ExitCode, 0);
+  EXPECT_EQ(R.Err, "");
+  EXPECT_EQ(R.Out.rfind("Usage: sunpole\n", 0), 0u) << R.Out;
+  for (std::string_view Named : {"--help"sv, "--version"sv, "-h"sv, "sunpole-ephemeris"sv})
+    EXPECT_NE(R.Out.find(Named), std::string::npos) << Named << " is not in the usage";
+  EXPECT_EQ(R.Out.find('\r'), std::string::npos);
+  EXPECT_EQ(R.Out.find("Calculation"), std::string::npos) << "the dialogue started";
+  ASSERT_FALSE(R.Out.empty());
+  EXPECT_EQ(R.Out.back(), '\n');
+  // Short enough for a terminal: every line within 80 columns.
+  std::size_t Start = 0;
+  for (std::size_t End; (End = R.Out.find('\n', Start)) != std::string::npos; Start = End + 1)
+    EXPECT_LE(End - Start, 80u) << R.Out.substr(Start, End - Start);
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, HelpTest, testing::Values("--help", "-h"),
+                         [](const auto& i) { return i.index == 0 ? "Long" : "Short"; });
+
+struct ArgumentCase {
+  const char* label;
+  std::vector<std::string> arguments;
+  const char* wantOut;
+  const char* wantErr;
+  int wantCode;
+};
+
+const ArgumentCase ArgumentCases[] = {
+    {"Version", {"--version"}, "sunpole " SUNPOLE_VERSION "\n", "", 0},
+    {"UnknownLongOption", {"--verbose"}, "", "sunpole: --verbose: unknown option (see --help)\n", 2},
+    {"UnknownShortOption", {"-v"}, "", "sunpole: -v: unknown option (see --help)\n", 2},
+    // A help option with a value attached is not the option.
+    {"HelpWithValue", {"--help=yes"}, "", "sunpole: --help=yes: unknown option (see --help)\n", 2},
+    {"VersionInCapitals", {"--VERSION"}, "", "sunpole: --VERSION: unknown option (see --help)\n",
+     2},
+    {"DoubleDash", {"--"}, "", "sunpole: --: unknown option (see --help)\n", 2},
+    {"Date", {"2019-02-03"}, "", "sunpole: 2019-02-03: unexpected argument (see --help)\n", 2},
+    {"LoneMinus", {"-"}, "", "sunpole: -: unexpected argument (see --help)\n", 2},
+    {"Empty", {""}, "", "sunpole: : unexpected argument (see --help)\n", 2},
+    // One argument at most: the second is named, even after --help.
+    {"HelpThenMore", {"--help", "x"}, "", "sunpole: x: unexpected argument (see --help)\n", 2},
+    {"VersionTwice", {"--version", "--version"}, "",
+     "sunpole: --version: unexpected argument (see --help)\n", 2},
+    {"WordThenHelp", {"now", "--help"}, "", "sunpole: now: unexpected argument (see --help)\n", 2},
+};
+
+class ArgumentTest : public testing::TestWithParam<ArgumentCase> {};
+
+TEST_P(ArgumentTest, AnswersWithoutTheDialogue) {
+  const ArgumentCase& c = GetParam();
+  const RunResult R = RunSunpole(DefaultSession, InputKind::Typed, {}, WithArguments(c.arguments));
+  EXPECT_TRUE(R.Exited);
+  EXPECT_EQ(R.ExitCode, c.wantCode);
+  EXPECT_EQ(R.Out, c.wantOut);
+  EXPECT_EQ(R.Err, c.wantErr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, ArgumentTest, testing::ValuesIn(ArgumentCases),
+                         [](const auto& i) { return std::string(i.param.label); });
+
+// The usage or the version to a full or closed standard output: exit code 1
+// and one line, as for the dialogue's own output.
+TEST(ArgumentOutputTest, FailedWriteExitsWithOneAndOneLine) {
+  for (const char* Argument : {"--help", "--version"}) {
+    SCOPED_TRACE(Argument);
+    const RunResult Full = RunSunpole("", InputKind::Typed, {OutputKind::DevFull, 0, {}},
+                                      WithArguments({Argument}));
+    EXPECT_EQ(Full.ExitCode, 1);
+    EXPECT_EQ(Full.Err, "sunpole: cannot write to standard output: No space left on device\n");
+    const RunResult Closed = RunSunpole("", InputKind::Typed, {OutputKind::Closed, 0, {}},
+                                        WithArguments({Argument}));
+    EXPECT_EQ(Closed.ExitCode, 1);
+    EXPECT_EQ(Closed.Err, "sunpole: cannot write to standard output: Bad file descriptor\n");
+  }
+}
+
+// ---------------------------------------------------------------- terminal
+
+struct TerminalResult {
+  std::string Out, Err;
+  int ExitCode = -1;
+};
+
+// Runs this build with Input typed on a pipe and standard output on a
+// pseudo-terminal in raw mode (no CR added before a LF), in the environment
+// Environment; collects what reaches the terminal.
+TerminalResult RunOnTerminal(std::string_view Input, const std::vector<std::string>& Environment) {
+  TerminalResult R;
+  termios Raw{};
+  cfmakeraw(&Raw);
+  int Master = -1, Slave = -1, InPipe[2], ErrPipe[2];
+  if (openpty(&Master, &Slave, nullptr, &Raw, nullptr) != 0 || pipe2(InPipe, O_CLOEXEC) != 0 ||
+      pipe2(ErrPipe, O_CLOEXEC) != 0) {
+    ADD_FAILURE() << "openpty or pipe: " << std::strerror(errno);
+    return R;
+  }
+  fcntl(Master, F_SETFD, FD_CLOEXEC);
+  fcntl(Slave, F_SETFD, FD_CLOEXEC);
+  posix_spawn_file_actions_t Actions;
+  posix_spawn_file_actions_init(&Actions);
+  posix_spawn_file_actions_adddup2(&Actions, InPipe[0], 0);
+  posix_spawn_file_actions_adddup2(&Actions, Slave, 1);
+  posix_spawn_file_actions_adddup2(&Actions, ErrPipe[1], 2);
+  std::vector<char*> Argv = {const_cast<char*>(SUNPOLE_BINARY), nullptr};
+  std::vector<char*> Envp;
+  for (const std::string& Entry : Environment) Envp.push_back(const_cast<char*>(Entry.c_str()));
+  Envp.push_back(nullptr);
+  pid_t Pid = 0;
+  const int SpawnError =
+      posix_spawn(&Pid, SUNPOLE_BINARY, &Actions, nullptr, Argv.data(), Envp.data());
+  posix_spawn_file_actions_destroy(&Actions);
+  close(Slave);
+  close(InPipe[0]);
+  close(ErrPipe[1]);
+  if (SpawnError != 0) {
+    ADD_FAILURE() << "posix_spawn: " << std::strerror(SpawnError);
+    close(Master), close(InPipe[1]), close(ErrPipe[0]);
+    return R;
+  }
+  // The input is a few bytes, within the pipe's buffer.
+  if (write(InPipe[1], Input.data(), Input.size()) != static_cast<ssize_t>(Input.size()))
+    ADD_FAILURE() << "could not type the input";
+  close(InPipe[1]);
+  int Fds[2] = {Master, ErrPipe[0]};
+  while (Fds[0] >= 0 || Fds[1] >= 0) {
+    pollfd Poll[2];
+    int N = 0;
+    for (int Fd : Fds)
+      if (Fd >= 0) Poll[N++] = {Fd, POLLIN, 0};
+    if (poll(Poll, static_cast<nfds_t>(N), 20000) <= 0) {
+      ADD_FAILURE() << "the program hangs on the terminal";
+      kill(Pid, SIGKILL);
+      break;
+    }
+    for (int I = 0; I < N; ++I) {
+      if (Poll[I].revents == 0) continue;
+      char Buffer[4096];
+      const ssize_t Got = read(Poll[I].fd, Buffer, sizeof Buffer);
+      const bool IsOut = Poll[I].fd == Master;
+      if (Got > 0) {
+        (IsOut ? R.Out : R.Err).append(Buffer, static_cast<std::size_t>(Got));
+      } else {  // end of the pipe; EIO once the terminal's last user is gone
+        close(Poll[I].fd);
+        Fds[IsOut ? 0 : 1] = -1;
+      }
+    }
+  }
+  for (int Fd : Fds)
+    if (Fd >= 0) close(Fd);
+  int Status = 0;
+  waitpid(Pid, &Status, 0);
+  R.ExitCode = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+  return R;
+}
+
+// The bytes of Text with each byte 248 replaced by Sign.
+std::string WithDegreeSign(const std::string& Text, std::string_view Sign) {
+  std::string Result;
+  for (const char C : Text) {
+    if (C == '\xF8') Result += Sign;
+    else Result += C;
+  }
+  return Result;
+}
+
+struct TerminalCase {
+  const char* label;
+  std::vector<std::string> environment;
+  bool utf8;  // the degree sign is C2 B0, else the byte 248
+};
+
+// LC_ALL overrides LC_CTYPE, which overrides LANG; a locale that is not
+// installed leaves the C locale, and so the byte 248.
+const TerminalCase TerminalCases[] = {
+    {"LangUtf8", {"LANG=C.UTF-8"}, true},
+    {"LcAllUtf8", {"LC_ALL=C.UTF-8"}, true},
+    {"LcCtypeUtf8", {"LC_CTYPE=C.UTF-8"}, true},
+    {"LcAllUtf8OverLangC", {"LANG=C", "LC_ALL=C.UTF-8"}, true},
+    {"LangC", {"LANG=C"}, false},
+    {"LcAllC", {"LC_ALL=C"}, false},
+    {"LcAllCOverLangUtf8", {"LANG=C.UTF-8", "LC_ALL=C"}, false},
+    {"LcAllPosix", {"LC_ALL=POSIX"}, false},
+    {"NoLocale", {}, false},
+    {"LocaleNotInstalled", {"LC_ALL=xx_XX.UTF-8"}, false},
+};
+
+class TerminalTest : public testing::TestWithParam<TerminalCase> {};
+
+// The default session on a terminal: the same bytes as in a pipe, but for
+// the degree sign, which is the UTF-8 one under a UTF-8 locale.  The
+// numbers do not change with the locale.
+TEST_P(TerminalTest, WritesTheDegreeSignOfTheLocale) {
+  if (AnotherBuildUnderTest()) GTEST_SKIP() << "the pseudo-terminal is this build's";
+  const TerminalCase& c = GetParam();
+  Transcript Want;
+  AddText(Want, Opening + CycleHead("00:00:00"));
+  AddTable(Want, February3, WholeHours(0));
+  AddText(Want, CycleTail('y'));
+  const RunResult Piped = RunSunpole(DefaultSession, InputKind::Typed, {}, ThisBuild());
+  ExpectTranscript(Piped.Out, Want);
+
+  const TerminalResult R = RunOnTerminal(DefaultSession, c.environment);
+  EXPECT_EQ(R.ExitCode, 0);
+  EXPECT_EQ(R.Err, "");
+  const std::string WantOut = WithDegreeSign(Piped.Out, c.utf8 ? Utf8DegreeSign : OemDegreeSign);
+  EXPECT_TRUE(R.Out == WantOut) << "the output differs from byte "
+                                << FirstDifference(R.Out, WantOut);
+  // 19 rows, each ending in the expected sign and CR LF.
+  const std::string RowEnd = std::string(c.utf8 ? Utf8DegreeSign : OemDegreeSign) + "\r\n";
+  std::size_t Rows = 0;
+  for (std::size_t At = R.Out.find(RowEnd); At != std::string::npos; At = R.Out.find(RowEnd, At + 1))
+    ++Rows;
+  EXPECT_EQ(Rows, 19u);
+}
+
+INSTANTIATE_TEST_SUITE_P(DegreeSign, TerminalTest, testing::ValuesIn(TerminalCases),
+                         [](const auto& i) { return std::string(i.param.label); });
+
+// Not a terminal: a pipe under a UTF-8 locale keeps the byte 248.
+TEST(PipeDegreeSignTest, KeepsByte248UnderUtf8Locale) {
+  ProgramUnderTest Program = ThisBuild();
+  Program.Environment = {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
+  const RunResult Utf8 = RunSunpole(DefaultSession, InputKind::Typed, {}, Program);
+  const RunResult Plain = RunSunpole(DefaultSession, InputKind::Typed, {}, ThisBuild());
+  EXPECT_EQ(Utf8.ExitCode, 0);
+  EXPECT_TRUE(Utf8.Out == Plain.Out);
+  EXPECT_EQ(Utf8.Out.find(Utf8DegreeSign), std::string::npos);
+  EXPECT_EQ(std::count(Utf8.Out.begin(), Utf8.Out.end(), '\xF8'), 19);
 }
 
 // ---------------------------------------------------------------- builds

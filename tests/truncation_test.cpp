@@ -12,6 +12,8 @@
 
 #include "tests/test_support.h"
 
+using namespace sunpole;
+
 namespace {
 
 bool SameBits(long double a, long double b) {

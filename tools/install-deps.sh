@@ -2,22 +2,28 @@
 # Installs what is missing on this machine (Debian), with apt-get:
 #
 #   install-deps.sh            the build and test tools: the compiler, CMake,
-#                              make, CLI11, GoogleTest, Google Benchmark,
+#                              make, GoogleTest, Google Benchmark,
 #                              groff, rsvg-convert, clang with libFuzzer, and
 #                              dpkg-dev and file for the Debian packages
 #   install-deps.sh --run      only what building and running the programs
-#                              needs: the compiler, CMake, make and CLI11
+#                              needs: the compiler, CMake and make
+#   install-deps.sh --package  what --run installs, and dpkg-dev and file,
+#                              which cpack needs for the Debian packages
 #   install-deps.sh --windows  the build and test tools, and the mingw-w64
 #                              cross compiler and Wine, for the .exe files
+#
+# Run it as root, or as a user with sudo.
 set -euo pipefail
 mode=${1:-}
+case "$mode" in
+  "" | --run | --package | --windows) ;;
+  *) echo "install-deps.sh: $mode: unknown mode (--run, --package, --windows or none)" >&2; exit 2 ;;
+esac
 need=()
 command -v cmake >/dev/null 2>&1 || need+=(cmake)
 command -v g++ >/dev/null 2>&1 || need+=(g++)
 command -v make >/dev/null 2>&1 || need+=(make)
-# sunpole-ephemeris parses its options with CLI11 (header only).
-[ -f /usr/include/CLI/CLI.hpp ] || need+=(libcli11-dev)
-if [ "$mode" != "--run" ]; then
+if [ "$mode" != "--run" ] && [ "$mode" != "--package" ]; then
   if [ "$mode" = "--windows" ]; then
     command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 || need+=(g++-mingw-w64-x86-64-posix)
     [ -x /usr/lib/wine/wine64 ] || need+=(wine64)
@@ -32,6 +38,8 @@ if [ "$mode" != "--run" ]; then
   command -v clang++ >/dev/null 2>&1 || need+=(clang)
   compgen -G '/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a' >/dev/null ||
     need+=(libclang-rt-dev)
+fi
+if [ "$mode" != "--run" ]; then
   # cpack finds the programs' library dependencies with dpkg-shlibdeps, and
   # the programs among the packaged files with file.
   command -v dpkg-shlibdeps >/dev/null 2>&1 || need+=(dpkg-dev)
@@ -40,7 +48,13 @@ fi
 if [ ${#need[@]} -gt 0 ]; then
   echo "installing: ${need[*]}"
   SUDO=""
-  [ "$(id -u)" -eq 0 ] || SUDO=sudo
+  if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null 2>&1; then
+      echo "install-deps.sh: not root and no sudo: as root, run apt-get install ${need[*]}" >&2
+      exit 1
+    fi
+    SUDO=sudo
+  fi
   # apt's own output goes to a log, shown when it fails; its summary line
   # ("N newly installed, ...") is kept.
   log=$(mktemp)

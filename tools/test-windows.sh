@@ -49,20 +49,25 @@ SUNPOLE_EPHEMERIS_PROGRAM="$PWD/build-windows/sunpole-ephemeris.exe" SUNPOLE_LAU
   ./build/ephemeris_tool_tests --gtest_brief=1
 
 echo "== windows zip"
-# The zip for Windows users: exactly the two programs and README.txt with CR
-# LF line ends; the programs unpacked from it answer as the Linux ones.
+# The zip for Windows users: exactly the two programs, README.txt and
+# LICENSE.txt with CR LF line ends; the programs unpacked from it answer as
+# the Linux ones.
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-windows/CMakeCache.txt)
 logged windows-zip cpack --config build-windows/CPackConfig.cmake -B "$scratch/zip"
 zip="$scratch/zip/sunpole-$version-win64.zip"
 mkdir "$scratch/unzipped"
 (cd "$scratch/unzipped" && cmake -E tar xf "$zip")
 listed=$(cd "$scratch/unzipped" && find . -type f | sort | tr '\n' ' ')
-[ "$listed" = "./README.txt ./sunpole-ephemeris.exe ./sunpole.exe " ] ||
+[ "$listed" = "./LICENSE.txt ./README.txt ./sunpole-ephemeris.exe ./sunpole.exe " ] ||
   { echo "FAIL: the zip holds: $listed"; exit 1; }
+for text in README.txt LICENSE.txt; do
+  if grep -q $'[^\r]$\|^$' "$scratch/unzipped/$text" ||
+     [ -n "$(tail -c 2 "$scratch/unzipped/$text" | tr -d '\r\n')" ]; then
+    echo "FAIL: $text has a line without CR LF"; exit 1
+  fi
+done
+grep -qF "MIT License" "$scratch/unzipped/LICENSE.txt" || { echo "FAIL: LICENSE.txt"; exit 1; }
 readme="$scratch/unzipped/README.txt"
-if grep -q $'[^\r]$\|^$' "$readme" || [ -n "$(tail -c 2 "$readme" | tr -d '\r\n')" ]; then
-  echo "FAIL: README.txt has a line without CR LF"; exit 1
-fi
 grep -qF "sunpole $version for 64-bit Windows" "$readme" || { echo "FAIL: README.txt title"; exit 1; }
 printf '\n\n\n\nn\n' >"$scratch/default-session"
 "$wine" "$scratch/unzipped/sunpole.exe" <"$scratch/default-session" >"$scratch/zip-out" 2>&1

@@ -5,8 +5,10 @@
 
 #include <cstdio>
 
-#include "ephemeris/julian_date.h"
-#include "ephemeris/solar_axis.h"
+#include "sunpole/julian_date.h"
+#include "sunpole/solar_axis.h"
+
+using namespace sunpole;
 
 namespace {
 

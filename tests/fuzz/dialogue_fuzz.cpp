@@ -54,6 +54,8 @@
 #include "dialogue/dialogue_loop.h"
 #include "tests/fuzz/fuzz_support.h"
 
+using namespace sunpole;
+
 namespace {
 
 constexpr std::size_t OutputCap = 80 * 1024;
@@ -150,7 +152,7 @@ struct Run {
 void Execute(Run& R) {
   R.In.Watched = &R.Out;
   Console Con = OpenConsole(ByteSource{SourceRead, &R.In}, ByteSink{SinkWrite, &R.Out},
-                            ByteSink{SinkWrite, &R.Err});
+                            ByteSink{SinkWrite, &R.Err}, "sunpole");
   R.Err.Capacity = SIZE_MAX;
   R.Code = RunDialogue(Con);
 }

@@ -27,8 +27,11 @@
 #include <limits>
 #include <string>
 
+#include "dialogue/clock_time.h"
 #include "ephemeris/julian_date.h"
 #include "tests/fuzz/fuzz_support.h"
+
+using namespace sunpole;
 
 namespace {
 

@@ -24,8 +24,10 @@
 #include <string>
 
 #include "dialogue/clock_time.h"
-#include "dialogue/number_text.h"
+#include "common/number_text.h"
 #include "tests/fuzz/fuzz_support.h"
+
+using namespace sunpole;
 
 namespace {
 

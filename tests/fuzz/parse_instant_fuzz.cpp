@@ -5,7 +5,9 @@
 //   within the accepted years, a day of its month, hours 0..23, minutes
 //   0..59, nanoseconds below 60 s); its canonical text reads back to the
 //   same fields, prints the same again, and gives the same Julian Date bit
-//   for bit; the nanosecond count reads back to the same fields.  A
+//   for bit; the nanosecond count reads back to the same fields; a text
+//   with a UTC offset is the text before the offset, read as UT, minus the
+//   offset written out here, to the nanosecond.  A
 //   rejected text gives a problem of one line (no control byte), and the
 //   error line written for it is exactly one line;
 // - ParseDuration: an accepted text gives more than 0 and at most the
@@ -28,6 +30,8 @@
 #include "ephemeris_tool/instant.h"
 #include "ephemeris_tool/tool.h"
 #include "tests/fuzz/fuzz_support.h"
+
+using namespace sunpole;
 
 namespace {
 
@@ -80,9 +84,29 @@ std::ptrdiff_t AppendTo(void* Context, const char* Data, std::size_t Size, int&)
 void CheckErrorLine(const std::string& Text, const std::string& Problem) {
   FUZZ_CHECK(!Problem.empty() && IsOneLine(Problem), Shown(Text) + " gave " + Shown(Problem));
   std::string Line;
-  ReportError(ByteSink{AppendTo, &Line}, Text, Problem);
+  ReportError(ByteSink{AppendTo, &Line}, ToolName, Text, Problem);
   FUZZ_CHECK(Line.find('\n') == Line.size() - 1 && Line.find('\r') == std::string::npos,
              Shown(Line));
+}
+
+// An accepted text that ends in a UTC offset (a sign after the T):
+// the instant is the local time before it less the offset.
+void CheckOffset(const std::string& Text, const Instant& I) {
+  const std::size_t T = Text.find_first_of("Tt ", 1);
+  const std::size_t Sign = Text.find_last_of("+-");
+  if (T == std::string::npos || Sign == std::string::npos || Sign < T) return;
+  Instant Local{};
+  std::string Problem;
+  FUZZ_CHECK(ParseInstant(Text.substr(0, Sign), Local, Problem), Shown(Text) + ": " + Problem);
+  std::string Digits;
+  for (const char C : Text.substr(Sign + 1))
+    if (C != ':') Digits.push_back(C);
+  FUZZ_CHECK(Digits.size() == 2 || Digits.size() == 4, Shown(Text));
+  const int64_t Hours = (Digits[0] - '0') * 10 + (Digits[1] - '0');
+  const int64_t Minutes = Digits.size() == 4 ? (Digits[2] - '0') * 10 + (Digits[3] - '0') : 0;
+  Nanoseconds Offset = static_cast<Nanoseconds>((Hours * 60 + Minutes) * 60) * NanosecondsPerSecond;
+  if (Text[Sign] == '-') Offset = -Offset;
+  FUZZ_CHECK(NanosecondsOf(I) == NanosecondsOf(Local) - Offset, Shown(Text) + " gave " + FieldsOf(I));
 }
 
 void CheckInstant(const std::string& Text) {
@@ -107,6 +131,7 @@ void CheckInstant(const std::string& Text) {
   const long double JD = JulianDateOfInstant(I), JDBack = JulianDateOfInstant(Back);
   FUZZ_CHECK(std::memcmp(&JD, &JDBack, 10) == 0, Shown(Canonical) + ": another Julian Date");
   FUZZ_CHECK(SameFields(InstantOfNanoseconds(NanosecondsOf(I)), I), FieldsOf(I));
+  CheckOffset(Text, I);
 }
 
 void CheckDuration(const std::string& Text) {

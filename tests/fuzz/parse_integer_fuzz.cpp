@@ -21,7 +21,7 @@
 #include <cstdint>
 #include <string>
 
-#include "dialogue/number_text.h"
+#include "common/number_text.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {

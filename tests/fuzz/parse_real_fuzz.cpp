@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogue/number_text.h"
+#include "common/number_text.h"
 #include "tests/fuzz/big_natural.h"
 #include "tests/fuzz/fuzz_support.h"
 

@@ -26,7 +26,7 @@
 #include <utility>
 #include <vector>
 
-#include "dialogue/number_text.h"
+#include "common/number_text.h"
 #include "tests/fuzz/big_natural.h"
 #include "tests/fuzz/fuzz_support.h"
 

@@ -48,6 +48,11 @@ void ParseInteger(const std::string& Text, int32_t& Value, int32_t& ErrorPos);
 // digits accumulate in a 32-bit integer that wraps.
 void ParseReal(const std::string& Text, long double& Value, int32_t& ErrorPos);
 
+// Given:    N  int64     0 or more
+// Returned:    extended  the extended value nearest to 10^N (ties to even),
+//                        exact up to N = 27, infinite for N above 4932
+long double PowerOfTen(int64_t N);
+
 // Appends X in fixed notation to Out.
 //
 // Given:    X         extended  any value

@@ -1,4 +1,4 @@
-#include "dialogue/number_text.h"
+#include "common/number_text.h"
 
 #include <cmath>
 #include <cstddef>
@@ -93,44 +93,6 @@ uint64_t BitsFrom(const BigNatural& N, int64_t From) {
   return (Low >> Shift) | (High << (64 - Shift));
 }
 
-// Given:    N  int64     0 or more
-// Returned:    extended  the extended value nearest to 10^N (ties to even),
-//                        infinite for N above 4932
-//
-// 10^N = 5^N * 2^N: the odd factor 5^N is formed exactly and rounded once
-// to 64 bits; the power of two is then exact.  10^N itself is exact up to
-// N = 27.
-long double PowerOfTen(int64_t N) {
-  if (N > MaxFinitePowerOfTen) return std::numeric_limits<long double>::infinity();
-  BigNatural P;
-  P.Limb[0] = 1;
-  P.Size = 1;
-  int64_t Left = N;
-  for (; Left >= 27; Left -= 27) MultiplySmall(P, FiveToThe27);
-  if (Left > 0) {
-    uint64_t Factor = 1;
-    for (; Left > 0; --Left) Factor *= 5u;
-    MultiplySmall(P, Factor);
-  }
-  const uint64_t Top = P.Limb[P.Size - 1];
-  const int64_t Bits = 64 * static_cast<int64_t>(P.Size - 1) + (64 - __builtin_clzll(Top));
-  uint64_t Significand = P.Limb[0];
-  int64_t Shift = 0;
-  if (Bits > 64) {
-    Shift = Bits - 64;
-    Significand = BitsFrom(P, Shift);
-    const bool Half = BitOf(P, Shift - 1);
-    const bool Below = AnyLowBit(P, Shift - 1);
-    if (Half && (Below || (Significand & 1u) != 0)) {
-      ++Significand;
-      if (Significand == 0) {
-        Significand = uint64_t{1} << 63;
-        ++Shift;
-      }
-    }
-  }
-  return std::ldexp(static_cast<long double>(Significand), static_cast<int>(Shift + N));
-}
 
 // 32-bit pattern as a signed number (two's complement), without relying on
 // an implementation-defined conversion.
@@ -236,6 +198,40 @@ void AppendBlanks(std::string& Out, int64_t Count) {
 }
 
 }  // namespace
+
+// 10^N = 5^N * 2^N: the odd factor 5^N is formed exactly and rounded once
+// to 64 bits; the power of two is then exact.
+long double PowerOfTen(int64_t N) {
+  if (N > MaxFinitePowerOfTen) return std::numeric_limits<long double>::infinity();
+  BigNatural P;
+  P.Limb[0] = 1;
+  P.Size = 1;
+  int64_t Left = N;
+  for (; Left >= 27; Left -= 27) MultiplySmall(P, FiveToThe27);
+  if (Left > 0) {
+    uint64_t Factor = 1;
+    for (; Left > 0; --Left) Factor *= 5u;
+    MultiplySmall(P, Factor);
+  }
+  const uint64_t Top = P.Limb[P.Size - 1];
+  const int64_t Bits = 64 * static_cast<int64_t>(P.Size - 1) + (64 - __builtin_clzll(Top));
+  uint64_t Significand = P.Limb[0];
+  int64_t Shift = 0;
+  if (Bits > 64) {
+    Shift = Bits - 64;
+    Significand = BitsFrom(P, Shift);
+    const bool Half = BitOf(P, Shift - 1);
+    const bool Below = AnyLowBit(P, Shift - 1);
+    if (Half && (Below || (Significand & 1u) != 0)) {
+      ++Significand;
+      if (Significand == 0) {
+        Significand = uint64_t{1} << 63;
+        ++Shift;
+      }
+    }
+  }
+  return std::ldexp(static_cast<long double>(Significand), static_cast<int>(Shift + N));
+}
 
 void ParseInteger(const std::string& Text, int32_t& Value, int32_t& ErrorPos) {
   const std::size_t Length = Text.size();

@@ -1,4 +1,4 @@
-#include "ephemeris_tool/disk.h"
+#include "ephemeris_tool/disc.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +11,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iomanip>
 #include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
+
+using namespace sunpole;
 
 namespace {
 
@@ -264,7 +267,7 @@ constexpr double Micrometres = 0.001;     // a written point, mm
 constexpr double OnCurve = 0.005;         // a point found on two polylines, mm
 constexpr double DirectionTol = 2e-4;     // a written point seen from the sphere, unit radius
 
-struct DiskCase {
+struct DiscCase {
   const char* label;
   int32_t Year, Month, Day, Hour, Minute;
   double Diameter;
@@ -273,10 +276,10 @@ struct DiskCase {
 };
 
 // clang-format off
-constexpr DiskCase DiskCases[] = {
+constexpr DiscCase DiscCases[] = {
   //                               Y     M   D   h   m   mm     grid  B0  P
   {"FebruarySouthPoleWestTilt",   2019,  2,  3, 10, 30, 150.0,  10,   -1, -1},
-  {"AprilLargestWestTilt",        2021,  4,  6,  0,  0, 190.0,   5,   -1, -1},
+  {"AprilLargestWestTilt",        2021,  4,  6,  0,  0, 170.0,   5,   -1, -1},
   {"JuneNorthPoleWestTilt",       2022,  6, 25, 12,  0, 120.5,  15,    1, -1},
   {"SeptemberNorthPoleEastTilt",  2023,  9,  8,  6,  0,  50.0,  30,    1,  1},
   {"DecemberSouthPoleEastTilt",   2024, 12, 20, 18,  0, 100.0,  10,   -1,  1},
@@ -284,21 +287,21 @@ constexpr DiskCase DiskCases[] = {
 };
 // clang-format on
 
-JulianDate JulianDateOfCase(const DiskCase& C) {
+JulianDate JulianDateOfCase(const DiscCase& C) {
   return JulianDateAt(CalendarDate{C.Day, C.Month, C.Year}, C.Hour, C.Minute, 0.0L);
 }
 
-std::string InstantOfCase(const DiskCase& C) {
+std::string InstantOfCase(const DiscCase& C) {
   char Text[32];
   std::snprintf(Text, sizeof Text, "%04d-%02d-%02dT%02d:%02d:00Z", C.Year, C.Month, C.Day, C.Hour,
                 C.Minute);
   return Text;
 }
 
-class DiskGeometryTest : public testing::TestWithParam<DiskCase> {};
+class DiscGeometryTest : public testing::TestWithParam<DiscCase> {};
 
-TEST_P(DiskGeometryTest, MatchesIndependentProjection) {
-  const DiskCase& C = GetParam();
+TEST_P(DiscGeometryTest, MatchesIndependentProjection) {
+  const DiscCase& C = GetParam();
   const JulianDate JD = JulianDateOfCase(C);
   const AxisOrientation Axis = SolarOrientationAt(JD);
   ASSERT_EQ(Axis.B0 > 0.0 ? 1 : -1, C.SignB0) << "B0 " << Axis.B0;
@@ -307,11 +310,11 @@ TEST_P(DiskGeometryTest, MatchesIndependentProjection) {
 
   for (const bool Mirror : {false, true}) {
     SCOPED_TRACE(Mirror ? "mirrored" : "as in the sky");
-    DiskOptions Options;
+    DiscOptions Options;
     Options.Diameter = C.Diameter;
     Options.Grid = C.Grid;
     Options.Mirror = Mirror;
-    const std::string Svg = DiskSvg(JD, InstantOfCase(C), Options);
+    const std::string Svg = DiscSvg(JD, InstantOfCase(C), Options);
 
     // The limb: radius from the diameter, centred across the page.
     const Element Limb = ElementById(Svg, "limb");
@@ -451,17 +454,17 @@ TEST_P(DiskGeometryTest, MatchesIndependentProjection) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Instants, DiskGeometryTest, testing::ValuesIn(DiskCases),
-                         LabelOf<DiskCase>);
+INSTANTIATE_TEST_SUITE_P(Instants, DiscGeometryTest, testing::ValuesIn(DiscCases),
+                         LabelOf<DiscCase>);
 
 // Mirroring reflects every point across the vertical through the centre
 // and changes nothing else: the same elements with the same y.
-TEST(DiskMirror, ReflectsEveryPointAcrossTheVertical) {
+TEST(DiscMirror, ReflectsEveryPointAcrossTheVertical) {
   const JulianDate JD = JulianDateAt(CalendarDate{3, 2, 2019}, 10, 30, 0.0L);
-  DiskOptions Options;
-  const std::string Sky = DiskSvg(JD, "2019-02-03T10:30:00Z", Options);
+  DiscOptions Options;
+  const std::string Sky = DiscSvg(JD, "2019-02-03T10:30:00Z", Options);
   Options.Mirror = true;
-  const std::string Mirrored = DiskSvg(JD, "2019-02-03T10:30:00Z", Options);
+  const std::string Mirrored = DiscSvg(JD, "2019-02-03T10:30:00Z", Options);
   for (const char* Id : {"north-pole", "south-pole", "equator", "meridian-w30"}) {
     SCOPED_TRACE(Id);
     const Element A = ElementById(Sky, Id), B = ElementById(Mirrored, Id);
@@ -485,9 +488,9 @@ TEST(DiskMirror, ReflectsEveryPointAcrossTheVertical) {
 // The page itself: A4 in millimetres, plain ASCII with LF line ends, no
 // transform anywhere (so that a script reads page coordinates directly),
 // the same bytes for the same arguments, the caption's instant escaped.
-TEST(DiskPage, IsA4TextWithoutTransforms) {
+TEST(DiscPage, IsA4TextWithoutTransforms) {
   const JulianDate JD = JulianDateAt(CalendarDate{3, 2, 2019}, 10, 30, 0.0L);
-  const std::string Svg = DiskSvg(JD, "2019-02-03T10:30:00Z", DiskOptions());
+  const std::string Svg = DiscSvg(JD, "2019-02-03T10:30:00Z", DiscOptions());
   EXPECT_EQ(Svg.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg ", 0), 0u);
   EXPECT_NE(Svg.find(" width=\"210mm\" height=\"297mm\" viewBox=\"0 0 210 297\""),
             std::string::npos);
@@ -495,46 +498,36 @@ TEST(DiskPage, IsA4TextWithoutTransforms) {
   EXPECT_EQ(Svg.find('\r'), std::string::npos);
   EXPECT_EQ(Svg.find("transform"), std::string::npos);
   for (const char C : Svg) EXPECT_TRUE(C == '\n' || (C >= 32 && C < 127)) << int(C);
-  EXPECT_EQ(Svg, DiskSvg(JD, "2019-02-03T10:30:00Z", DiskOptions()));
+  EXPECT_EQ(Svg, DiscSvg(JD, "2019-02-03T10:30:00Z", DiscOptions()));
   // Carrington rotation 2213 ran from 2019 January 27 to February 23
   // (SunPy's carrington_rotation_number gives 2213.644 for this instant).
   EXPECT_NE(Svg.find("Carrington rotation 2213."), std::string::npos);
   EXPECT_NE(Svg.find("The Sun at 2019-02-03T10:30:00Z"), std::string::npos);
   EXPECT_NE(Svg.find("the disc is 150 mm across"), std::string::npos);
 
-  const std::string Odd = DiskSvg(JD, "a<b&c\"d>", DiskOptions());
+  const std::string Odd = DiscSvg(JD, "a<b&c\"d>", DiscOptions());
   EXPECT_NE(Odd.find("a&lt;b&amp;c&quot;d&gt;"), std::string::npos);
   EXPECT_EQ(Odd.find("a<b"), std::string::npos);
-}
-
-// The Carrington longitude of the central meridian, L0, stands below the
-// equator beside it, and the meridian 30 degrees west carries L0 + 30.
-// The model's L0 for this instant is 128.1743 degrees (SunPy's 128.122).
-TEST(DiskLabels, CentralMeridianCarriesL0) {
-  const JulianDate JD = JulianDateAt(CalendarDate{3, 2, 2019}, 10, 30, 0.0L);
-  const std::string Svg = DiskSvg(JD, "2019-02-03T10:30:00Z", DiskOptions());
-  EXPECT_NE(Svg.find(">128.2</text>"), std::string::npos);
-  EXPECT_NE(Svg.find(">158.2</text>"), std::string::npos);
 }
 
 // The caption keeps L0 in [0, 360) as the table writes it: at this instant
 // the model's L0 is 359.99952 degrees, which rounds to 360.000 at three
 // decimals and is written as 0.000.
-TEST(DiskLabels, CaptionWritesL0NearAWrapAsZero) {
+TEST(DiscCaption, CaptionWritesL0NearAWrapAsZero) {
   const JulianDate JD = JulianDateAt(CalendarDate{16, 1, 2019}, 19, 55, 53.0L);
-  const std::string Svg = DiskSvg(JD, "2019-01-16T19:55:53Z", DiskOptions());
+  const std::string Svg = DiscSvg(JD, "2019-01-16T19:55:53Z", DiscOptions());
   EXPECT_NE(Svg.find("L0 = 0.000&#176;"), std::string::npos);
   EXPECT_EQ(Svg.find("360.000"), std::string::npos);
 }
 
 // The page renders: rsvg-convert turns it into a PNG of A4 at 96 dpi
 // without complaint.  The PNG stays in the build tree.
-TEST(DiskRender, RsvgConvertRendersThePage) {
+TEST(DiscRender, RsvgConvertRendersThePage) {
   if (std::system("command -v rsvg-convert >/dev/null 2>&1") != 0) {
     GTEST_SKIP() << "rsvg-convert not installed (Debian package librsvg2-bin)";
   }
-  const std::string Svg = DiskSvg(JulianDateAt(CalendarDate{3, 2, 2019}, 10, 30, 0.0L),
-                                  "2019-02-03T10:30:00Z", DiskOptions());
+  const std::string Svg = DiscSvg(JulianDateAt(CalendarDate{3, 2, 2019}, 10, 30, 0.0L),
+                                  "2019-02-03T10:30:00Z", DiscOptions());
   const std::string Base = std::string(SUNPOLE_RENDER_DIR) + "/disk-render";
   {
     std::ofstream File(Base + ".svg", std::ios::binary);
@@ -566,6 +559,293 @@ TEST(DiskRender, RsvgConvertRendersThePage) {
   EXPECT_EQ(BigEndian(20), 1123u);
   // A page with the grid drawn is far from blank.
   EXPECT_GT(Bytes.size(), 20000u);
+}
+
+
+// ---------------------------------------------------------------------------
+// The labels over many pages: whole degrees, each by its own line, none
+// touching another text, the limb, a heavier line or a pole mark, and
+// everything inside the margins.  The lines are computed here with the
+// rotation-matrix projection, not taken from the page.
+
+constexpr double PageMargin = 10.0;
+constexpr double HeavyHalf = 0.225;  // the equator and the central meridian, 0.45 mm
+constexpr double LimbHalf = 0.175;   // the limb, 0.35 mm
+constexpr double ThinHalf = 0.15;    // the axis and the compass ticks, 0.3 mm
+constexpr double PoleMarkRadius = 0.9;
+
+struct BoxD {
+  double Left, Top, Right, Bottom;
+};
+
+BoxD BoxOfText(const DiscText& T) {
+  return {static_cast<double>(T.Left), static_cast<double>(T.Top), static_cast<double>(T.Right),
+          static_cast<double>(T.Bottom)};
+}
+
+double DistanceToBox(Point P, const BoxD& B) {
+  const double DX = std::fmax(B.Left - P.X, std::fmax(0.0, P.X - B.Right));
+  const double DY = std::fmax(B.Top - P.Y, std::fmax(0.0, P.Y - B.Bottom));
+  return std::hypot(DX, DY);
+}
+
+double DistanceToSegment(Point P, Point A, Point B) {
+  const double VX = B.X - A.X, VY = B.Y - A.Y;
+  const double L2 = VX * VX + VY * VY;
+  double T = L2 > 0.0 ? ((P.X - A.X) * VX + (P.Y - A.Y) * VY) / L2 : 0.0;
+  T = std::fmax(0.0, std::fmin(1.0, T));
+  return std::hypot(P.X - (A.X + T * VX), P.Y - (A.Y + T * VY));
+}
+
+// Distance from a segment to a box: zero when they meet (an end inside, or
+// the segment crossing an edge), else the least of the ends' distances to
+// the box and the corners' distances to the segment.
+double SegmentToBox(Point A, Point B, const BoxD& R) {
+  if (DistanceToBox(A, R) == 0.0 || DistanceToBox(B, R) == 0.0) return 0.0;
+  const Point Corners[] = {{R.Left, R.Top}, {R.Right, R.Top}, {R.Right, R.Bottom}, {R.Left, R.Bottom}};
+  std::vector<Point> Edge;
+  for (int I = 0; I < 4; ++I) {
+    Point At{};
+    if (Crossing({A, B}, {Corners[I], Corners[(I + 1) % 4]}, At)) return 0.0;
+  }
+  double D = std::fmin(DistanceToBox(A, R), DistanceToBox(B, R));
+  for (const Point& C : Corners) D = std::fmin(D, DistanceToSegment(C, A, B));
+  return D;
+}
+
+double PolylineToBox(const std::vector<Point>& Line, const BoxD& R) {
+  double D = 1e9;
+  for (std::size_t I = 0; I + 1 < Line.size(); ++I) {
+    // Far segments are skipped: a 1 degree chord is under 1.5 mm long.
+    if (DistanceToBox(Line[I], R) > D + 2.0) continue;
+    D = std::fmin(D, SegmentToBox(Line[I], Line[I + 1], R));
+  }
+  return D;
+}
+
+// The visible part of a curve given by a parameter in degrees, sampled
+// every degree and cut where the line of sight leaves the front side.
+template <typename F>
+std::vector<Point> VisiblePolyline(const Projection& Pr, double From, double To, F OnSphere) {
+  std::vector<Point> Line;
+  for (double D = From; D <= To + 1e-9; D += 1.0) {
+    const Vec3 H = OnSphere(D);
+    if (Pr.Sky(H).Z > 0.0) Line.push_back(Pr.Page(H));
+  }
+  return Line;
+}
+
+// A quasi-random sequence in [0, 1): the fractional parts of K times the
+// golden ratio, evenly spread for every count.
+double Spread(uint32_t K, double Seed) {
+  const double X = Seed + 0.6180339887498949 * static_cast<double>(K);
+  return X - std::floor(X);
+}
+
+std::string WantLatitudeText(int32_t Lat) {
+  return (Lat > 0 ? "+" : "") + std::to_string(Lat);
+}
+
+struct SweepCounts {
+  int32_t Pages = 0, Labels = 0;
+};
+
+// Checks one page; returns false (after reporting) on the first fault.
+bool CheckPage(JulianDate JD, const DiscOptions& Options, SweepCounts& Counts) {
+  const DiscLayout L = LayOutDisc(JD, "2000-01-01T00:00:00Z", Options);
+  const AxisOrientation Axis = SolarOrientationAt(JD);
+  const double CX = static_cast<double>(L.CentreX), CY = static_cast<double>(L.CentreY);
+  const double R = Options.Diameter / 2.0;
+  const Projection Pr(Axis.B0, Axis.P, CX, CY, R, Options.Mirror);
+  std::ostringstream Where;
+  Where << "JD " << std::setprecision(12) << static_cast<double>(JD) << " diameter "
+        << Options.Diameter << " grid " << Options.Grid << (Options.Mirror ? " mirrored" : "")
+        << (Options.Meridians == DiscMeridians::Carrington ? " carrington" : " central");
+  const auto Fail = [&Where](const DiscText& T, const std::string& What) {
+    ADD_FAILURE() << Where.str() << ": label \"" << T.Text << "\" " << What;
+    return false;
+  };
+  ++Counts.Pages;
+
+  // The limb, its compass ticks and the axis beyond it inside the margins.
+  if (CX - R - LimbHalf < PageMargin || CY - R - LimbHalf < PageMargin ||
+      CX + R + LimbHalf > 210.0 - PageMargin) {
+    ADD_FAILURE() << Where.str() << ": limb beyond the margins";
+    return false;
+  }
+  const Point NorthEnd = Pr.Page({0.0, 0.0, 1.0}), SouthEnd = Pr.Page({0.0, 0.0, -1.0});
+  const Point AxisDir = {(NorthEnd.X - SouthEnd.X) / 2.0, (NorthEnd.Y - SouthEnd.Y) / 2.0};
+  const double AxisLen = std::hypot(AxisDir.X, AxisDir.Y);
+  const double Reach = (R + 4.0) / AxisLen;  // the axis runs 4 mm beyond the limb
+  const Point AxisTop = {CX + AxisDir.X * Reach, CY + AxisDir.Y * Reach};
+  const Point AxisBottom = {CX - AxisDir.X * Reach, CY - AxisDir.Y * Reach};
+  for (const Point& P : {AxisTop, AxisBottom}) {
+    if (P.X < PageMargin || P.Y < PageMargin || P.X > 200.0 || P.Y > 287.0) {
+      ADD_FAILURE() << Where.str() << ": axis beyond the margins";
+      return false;
+    }
+  }
+  std::vector<std::vector<Point>> Ticks;
+  for (const Point& U : {Point{0.0, -1.0}, Point{1.0, 0.0}, Point{0.0, 1.0}, Point{-1.0, 0.0}}) {
+    Ticks.push_back({{CX + U.X * (R + 0.8), CY + U.Y * (R + 0.8)},
+                     {CX + U.X * (R + 3.0), CY + U.Y * (R + 3.0)}});
+  }
+
+  // The heavier lines of the grid.
+  std::vector<Point> Equator, Central;
+  if (Options.Grid > 0) {
+    Equator = VisiblePolyline(Pr, -180.0, 180.0, [](double W) { return Heliographic(0.0, W); });
+    Central = VisiblePolyline(Pr, -90.0, 90.0, [](double B) { return Heliographic(B, 0.0); });
+  }
+  const double L0Deg = Axis.L0 / DegreeD;
+  bool LatitudeZero = false, LatitudeNorth = false, LatitudeSouth = false;
+  bool EquatorEast = false, EquatorWest = false;
+
+  for (std::size_t I = 0; I < L.Texts.size(); ++I) {
+    const DiscText& T = L.Texts[I];
+    if (T.Text.empty()) continue;
+    const BoxD B = BoxOfText(T);
+    if (B.Left < PageMargin || B.Top < PageMargin || B.Right > 210.0 - PageMargin ||
+        B.Bottom > 297.0 - PageMargin) {
+      return Fail(T, "beyond the margins");
+    }
+    for (std::size_t J = I + 1; J < L.Texts.size(); ++J) {
+      const BoxD O = BoxOfText(L.Texts[J]);
+      if (L.Texts[J].Text.empty()) continue;
+      if (B.Left < O.Right && O.Left < B.Right && B.Top < O.Bottom && O.Top < B.Bottom) {
+        return Fail(T, "overlaps \"" + L.Texts[J].Text + "\"");
+      }
+    }
+    const bool GridLabel = T.Role == DiscTextRole::Latitude || T.Role == DiscTextRole::Longitude ||
+                           T.Role == DiscTextRole::LimbLongitude;
+    if (!GridLabel && T.Role != DiscTextRole::PoleLetter) continue;
+    ++Counts.Labels;
+    // Wholly inside or wholly outside the limb's ink.
+    const double Near = DistanceToBox({CX, CY}, B);
+    double Far = 0.0;
+    for (const Point& C : {Point{B.Left, B.Top}, Point{B.Right, B.Top}, Point{B.Left, B.Bottom},
+                           Point{B.Right, B.Bottom}}) {
+      Far = std::fmax(Far, Distance(C, {CX, CY}));
+    }
+    if (!(Far < R - LimbHalf || Near > R + LimbHalf)) return Fail(T, "touches the limb");
+    if (PolylineToBox(Equator, B) <= HeavyHalf) return Fail(T, "touches the equator");
+    if (PolylineToBox(Central, B) <= HeavyHalf) return Fail(T, "touches the central meridian");
+    if (SegmentToBox(AxisTop, AxisBottom, B) <= ThinHalf) return Fail(T, "touches the axis");
+    for (const auto& Tick : Ticks) {
+      if (SegmentToBox(Tick[0], Tick[1], B) <= ThinHalf) return Fail(T, "touches a compass tick");
+    }
+    for (const Point& Pole : {NorthEnd, SouthEnd}) {
+      if (DistanceToBox(Pole, B) <= PoleMarkRadius) return Fail(T, "touches a pole mark");
+    }
+    if (!GridLabel) continue;
+
+    // Whole degrees, and standing by the point of the line it names.
+    const int32_t G = Options.Grid;
+    if (T.Degrees % G != 0) return Fail(T, "is not on the grid");
+    if (T.Role == DiscTextRole::Latitude) {
+      if (T.Text != WantLatitudeText(T.Degrees)) return Fail(T, "is not its latitude");
+      // The label stands on its parallel (the equator's above it): the
+      // middle of its left side (the start of its baseline) is within
+      // 2.5 mm of its point on the central meridian, and nearer to it than
+      // to the next parallels' points.
+      const Point Start = {B.Left, T.Degrees == 0 ? B.Bottom : (B.Top + B.Bottom) / 2.0};
+      const double Own = Distance(Pr.Page(Heliographic(T.Degrees, 0.0)), Start);
+      if (Own > 2.5) return Fail(T, "stands away from its parallel");
+      // The equator's label stands above that heavier line, the one
+      // heavy parallel; the others are told from their neighbours.
+      for (const int32_t Next : {T.Degrees - G, T.Degrees + G}) {
+        if (Next < -90 || Next > 90 || T.Degrees == 0) continue;
+        if (!(Own < Distance(Pr.Page(Heliographic(Next, 0.0)), Start))) {
+          return Fail(T, "stands nearer to the next parallel");
+        }
+      }
+      LatitudeZero |= T.Degrees == 0;
+      LatitudeNorth |= T.Degrees > 0;
+      LatitudeSouth |= T.Degrees < 0;
+      continue;
+    }
+    double West = 0.0;
+    if (Options.Meridians == DiscMeridians::Central) {
+      const int32_t Abs = T.Degrees < 0 ? -T.Degrees : T.Degrees;
+      if (T.Degrees == 0 || Abs > 180 ||
+          T.Text != (T.Degrees > 0 ? "W" : "E") + std::to_string(Abs)) {
+        return Fail(T, "is not its distance from the central meridian");
+      }
+      West = T.Degrees;
+    } else {
+      if (T.Degrees < 0 || T.Degrees >= 360 || T.Text != std::to_string(T.Degrees)) {
+        return Fail(T, "is not its Carrington longitude");
+      }
+      West = T.Degrees - L0Deg;
+    }
+    if (T.Role == DiscTextRole::Longitude) {
+      // Below the equator to the right of its meridian: the top left
+      // corner within 3.5 mm of its crossing and nearer to it than to the
+      // crossings of the next meridians either side.
+      const Point On = Pr.Page(Heliographic(0.0, West));
+      if (Pr.Sky(Heliographic(0.0, West)).Z <= 0.0) return Fail(T, "names a hidden crossing");
+      const Point Corner = {B.Left, B.Top};
+      const double Own = Distance(On, Corner);
+      if (Own > 3.5 || B.Left < On.X || B.Top < On.Y - 0.5) {
+        return Fail(T, "does not stand right of its meridian below the equator");
+      }
+      for (const double Next : {West - G, West + G}) {
+        if (!(Own < Distance(Pr.Page(Heliographic(0.0, Next)), Corner))) {
+          return Fail(T, "stands nearer to the next meridian");
+        }
+      }
+      (West > 0.0 ? EquatorWest : EquatorEast) = true;
+    } else {
+      // Outside the limb, near the meridian's end on it.
+      // The meridian runs from the visible pole to the limb: halving
+      // between the two poles finds where it passes behind.
+      double Lo = Axis.B0 > 0.0 ? 90.0 : -90.0, Hi = -Lo;
+      for (int K = 0; K < 100; ++K) {
+        const double Mid = 0.5 * (Lo + Hi);
+        (Pr.Sky(Heliographic(Mid, West)).Z > 0.0 ? Lo : Hi) = Mid;
+      }
+      const Point End = Pr.Page(Heliographic(Lo, West));
+      if (DistanceToBox(End, B) > 3.0) return Fail(T, "stands away from its meridian's end");
+    }
+  }
+  if (Options.Grid > 0 && !(LatitudeZero && LatitudeNorth && LatitudeSouth)) {
+    ADD_FAILURE() << Where.str() << ": the central meridian lacks its latitudes";
+    return false;
+  }
+  if (Options.Grid > 0 && Options.Diameter >= 100.0 && !(EquatorEast && EquatorWest)) {
+    ADD_FAILURE() << Where.str() << ": no meridian labels on the equator on both sides";
+    return false;
+  }
+  return true;
+}
+
+// 1000 instants from 1600 to 2400 at every grid, each at the smallest and
+// the largest diameter and one between, mirrored or not, with either kind
+// of meridians.
+TEST(DiscLabelSweep, NoLabelTouchesAnotherTextALineOrTheMargins) {
+  const JulianDate First = JulianDateAt(CalendarDate{1, 1, 1600}, 0, 0, 0.0L);
+  const JulianDate Last = JulianDateAt(CalendarDate{1, 1, 2400}, 0, 0, 0.0L);
+  SweepCounts Counts;
+  int32_t Faults = 0;
+  for (uint32_t K = 0; K < 1000 && Faults < 5; ++K) {
+    const JulianDate JD = First + (Last - First) * static_cast<long double>(Spread(K, 0.1));
+    for (const int32_t Grid : {0, 5, 10, 15, 30}) {
+      for (const double Diameter : {DiscSmallestDiameter, 50.0 + 120.0 * Spread(K, 0.37),
+                                    DiscLargestDiameter}) {
+        DiscOptions Options;
+        Options.Diameter = std::round(Diameter * 10.0) / 10.0;
+        Options.Grid = Grid;
+        Options.Mirror = Spread(K, 0.71) < 0.5;
+        Options.Meridians =
+            Spread(K + static_cast<uint32_t>(Grid), 0.53) < 0.5 ? DiscMeridians::Central
+                                                                 : DiscMeridians::Carrington;
+        if (!CheckPage(JD, Options, Counts)) ++Faults;
+      }
+    }
+  }
+  EXPECT_EQ(Faults, 0);
+  EXPECT_EQ(Counts.Pages, 15000);
+  EXPECT_GT(Counts.Labels, 15000 * 10);
 }
 
 }  // namespace

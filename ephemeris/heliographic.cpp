@@ -1,0 +1,272 @@
+// Disc positions and heliographic coordinates for one instant, and the
+// instants of Carrington rotation numbers.
+//
+// Frames, all right-handed, unit sphere of the Sun:
+// - heliographic (Stonyhurst): x toward the Earth's meridian on the solar
+//   equator, y toward the west, z toward the solar north pole;
+// - heliocentric toward the observer: x west, y the solar north pole
+//   projected on the sky, z toward the observer at Distance;
+// - the disc: the tangent plane of the observer's view, in units of the
+//   tangent of the apparent radius, turned by P so that y is celestial north.
+// Going from the first to the second turns by B0 about the west axis; from
+// the second to the disc, a ray from the observer to the point, then a turn
+// by P about the line of sight.
+
+#include "sunpole/heliographic.h"
+
+#include <cmath>
+#include <limits>
+
+#include "ephemeris/constants.h"
+#include "ephemeris/extended_trig.h"
+#include "ephemeris/solar_axis.h"
+
+namespace sunpole {
+namespace {
+
+constexpr long double Pi = FullPi;
+constexpr long double HalfPi = FullHalfPi;
+constexpr long double RadiansPerDegree = DegreesToRadians;
+
+// Start of Carrington rotation 1 in the model (where its L0 passes 0 in
+// 1853 November), Julian Date, and the model's mean synodic period of
+// rotation, days: 1 / (1/25.38 - the Earth's mean motion + the node's
+// motion), in revolutions a day.
+constexpr long double RotationOneStart = 2398167.4009319L;
+constexpr long double MeanSynodicPeriod = 27.2752315786L;
+// The iterations stop when a step moves the instant by less than this,
+// days (0.0086 s).
+constexpr long double InstantTolerance = 1e-7L;
+constexpr int32_t NewtonSteps = 20;
+constexpr int32_t BracketWidenings = 10;
+constexpr int32_t BisectionSteps = 100;
+
+// x^2 + y^2 up to this counts as on the disc: 1 plus 4 units in the last
+// place of a double.
+constexpr long double LimbSlack = 1.0L + 4.0L * 0x1.0p-53L;
+
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+
+// Angle of the point (X, Y), radians, in (-pi, pi]; 0 at the origin.  From
+// the one-argument arctangent of the smaller over the larger magnitude.
+long double Atan2(long double Y, long double X) {
+  if (X == 0.0L && Y == 0.0L) return 0.0L;
+  if (std::fabs(X) >= std::fabs(Y)) {
+    const long double r = std::atan(Y / X);
+    if (!(X < 0.0L)) return r;
+    return Y < 0.0L ? r - Pi : r + Pi;
+  }
+  const long double r = std::atan(X / Y);
+  return Y < 0.0L ? -HalfPi - r : HalfPi - r;
+}
+
+// Degrees reduced to [0, 360), rounded to double.
+double Degrees360(long double Degrees) {
+  long double r = std::fmod(Degrees, 360.0L);
+  if (r < 0.0L) r = r + 360.0L;
+  const double d = static_cast<double>(r);
+  return d >= 360.0 ? 0.0 : d;
+}
+
+void SetNaN(HeliographicPoint& Point) {
+  Point.Latitude = NaN;
+  Point.Longitude = NaN;
+  Point.CentralMeridianDistance = NaN;
+  Point.Rho = NaN;
+  Point.Mu = NaN;
+}
+
+void SetNaN(DiscPoint& Point) {
+  Point.X = NaN;
+  Point.Y = NaN;
+  Point.Rho = NaN;
+  Point.Mu = NaN;
+  Point.Visible = false;
+}
+
+}  // namespace
+
+DiscGeometry DiscGeometryOf(const AxisOrientation& Axis, long double DistanceAu,
+                            DiscProjection Projection) {
+  DiscGeometry G;
+  G.Axis = Axis;
+  G.Projection = Projection;
+  G.Distance = DistanceAu * AstronomicalUnitKm / SolarRadiusKm;
+  SineCosine(static_cast<long double>(Axis.P), G.SinP, G.CosP);
+  SineCosine(static_cast<long double>(Axis.B0), G.SinB0, G.CosB0);
+  G.L0Degrees = Degrees360(static_cast<long double>(Axis.L0) * DegreesPerRadian);
+  if (Projection == DiscProjection::Perspective) {
+    G.TanRadius = 1.0L / std::sqrt(G.Distance * G.Distance - 1.0L);
+    G.LimbMu = 1.0L / G.Distance;
+  } else {
+    G.TanRadius = 0.0L;
+    G.LimbMu = 0.0L;
+  }
+  return G;
+}
+
+DiscGeometry DiscGeometryAt(JulianDate JD, DiscProjection Projection) {
+  long double DistanceAu;
+  const AxisOrientation Axis = SolarOrientationAndDistanceAt(JD, DistanceAu);
+  return DiscGeometryOf(Axis, DistanceAu, Projection);
+}
+
+double ApparentRadiusArcsec(const DiscGeometry& Geometry) {
+  const long double D = Geometry.Distance;
+  return static_cast<double>(std::atan(1.0L / std::sqrt(D * D - 1.0L)) * ArcsecondsPerRadian);
+}
+
+bool HeliographicOfDiscPoint(const DiscGeometry& Geometry, double X, double Y,
+                             HeliographicPoint& Point) {
+  const long double SkyX = static_cast<long double>(X), SkyY = static_cast<long double>(Y);
+  long double r2 = SkyX * SkyX + SkyY * SkyY;
+  // A point given on the limb in doubles (0.6, 0.8) can come out a few
+  // units of the doubles' last place beyond it: taken as on the limb.
+  // Also false for NaN in X, Y or the geometry.
+  if (!(r2 <= LimbSlack) || !std::isfinite(Geometry.CosP) || !std::isfinite(Geometry.TanRadius)) {
+    SetNaN(Point);
+    return false;
+  }
+  // Turned by -P: a toward the solar west, b toward the projected pole.
+  if (r2 > 1.0L) r2 = 1.0L;
+  const long double a = SkyX * Geometry.CosP + SkyY * Geometry.SinP;
+  const long double b = SkyY * Geometry.CosP - SkyX * Geometry.SinP;
+  const long double Depth = std::sqrt(1.0L - r2);
+  long double x, y, z;
+  if (Geometry.Projection == DiscProjection::Perspective) {
+    // The ray from (0, 0, D) toward (a q, b q, -1) meets the sphere first
+    // at the parameter s = (D - sqrt(1 - r^2)) / (1 + q^2 r^2), since
+    // q^2 (D^2 - 1) = 1; z = D - s is written without the cancellation.
+    const long double D = Geometry.Distance, q = Geometry.TanRadius;
+    const long double Spread = 1.0L + q * q * r2;
+    const long double s = (D - Depth) / Spread;
+    x = s * a * q;
+    y = s * b * q;
+    z = (D * q * q * r2 + Depth) / Spread;
+  } else {
+    x = a;
+    y = b;
+    z = Depth;
+  }
+  // Turned by -B0 about the west axis into heliographic Stonyhurst.
+  const long double North = y * Geometry.CosB0 + z * Geometry.SinB0;
+  const long double Front = z * Geometry.CosB0 - y * Geometry.SinB0;
+  const long double Across = std::sqrt(Front * Front + x * x);
+  const long double Cmd = Atan2(x, Front) * DegreesPerRadian;
+  Point.Latitude = static_cast<double>(Atan2(North, Across) * DegreesPerRadian);
+  Point.CentralMeridianDistance = static_cast<double>(Cmd);
+  Point.Longitude = Degrees360(Geometry.L0Degrees + Cmd);
+  Point.Rho = static_cast<double>(Atan2(std::sqrt(x * x + y * y), z) * DegreesPerRadian);
+  Point.Mu = static_cast<double>(z);
+  return true;
+}
+
+bool DiscPointOfCentralMeridianDistance(const DiscGeometry& Geometry, double Latitude,
+                                        double CentralMeridianDistance, DiscPoint& Point) {
+  if (!(std::fabs(Latitude) <= 90.0) || !std::isfinite(CentralMeridianDistance) ||
+      !std::isfinite(Geometry.CosP) || !std::isfinite(Geometry.TanRadius)) {
+    SetNaN(Point);
+    return false;
+  }
+  long double SinLat, CosLat, SinCmd, CosCmd;
+  SineCosine(static_cast<long double>(Latitude) * RadiansPerDegree, SinLat, CosLat);
+  // The longitude reduced first, so that large values keep their precision
+  // in degrees.
+  SineCosine(
+      std::fmod(static_cast<long double>(CentralMeridianDistance), 360.0L) * RadiansPerDegree,
+      SinCmd, CosCmd);
+  const long double Front = CosLat * CosCmd, West = CosLat * SinCmd;
+  // Turned by B0 about the west axis toward the observer.
+  const long double x = West;
+  const long double y = SinLat * Geometry.CosB0 - Front * Geometry.SinB0;
+  const long double z = SinLat * Geometry.SinB0 + Front * Geometry.CosB0;
+  long double a, b;
+  if (Geometry.Projection == DiscProjection::Perspective) {
+    // Tangent-plane coordinates of the ray from (0, 0, D), over tan of the
+    // apparent radius.
+    const long double Scale = 1.0L / ((Geometry.Distance - z) * Geometry.TanRadius);
+    a = x * Scale;
+    b = y * Scale;
+  } else {
+    a = x;
+    b = y;
+  }
+  Point.X = static_cast<double>(a * Geometry.CosP - b * Geometry.SinP);
+  Point.Y = static_cast<double>(a * Geometry.SinP + b * Geometry.CosP);
+  Point.Rho = static_cast<double>(Atan2(std::sqrt(x * x + y * y), z) * DegreesPerRadian);
+  Point.Mu = static_cast<double>(z);
+  Point.Visible = z >= Geometry.LimbMu;
+  return true;
+}
+
+bool DiscPointOfCarringtonLongitude(const DiscGeometry& Geometry, double Latitude, double Longitude,
+                                    DiscPoint& Point) {
+  if (!std::isfinite(Longitude)) {
+    SetNaN(Point);
+    return false;
+  }
+  // Reduced before L0 is taken off, so that the CMD stays exact in extended.
+  const long double Cmd =
+      static_cast<long double>(Degrees360(static_cast<long double>(Longitude))) -
+      Geometry.L0Degrees;
+  return DiscPointOfCentralMeridianDistance(Geometry, Latitude, static_cast<double>(Cmd), Point);
+}
+
+JulianDate InstantOfCarringtonRotation(long double Rotations) {
+  const long double NaNL = std::numeric_limits<long double>::quiet_NaN();
+  if (!std::isfinite(Rotations)) return NaNL;
+  // The decimal rotation number grows by one in a synodic period, which the
+  // Earth's changing speed alters by some 0.25%: each step with the mean
+  // period takes the error down some 400 times.
+  JulianDate t = RotationOneStart + (Rotations - 1.0L) * MeanSynodicPeriod;
+  for (int32_t i = 0; i < NewtonSteps; ++i) {
+    const long double Step = (CarringtonRotation(t) - Rotations) * MeanSynodicPeriod;
+    if (!std::isfinite(Step)) break;
+    t = t - Step;
+    if (std::fabs(Step) < InstantTolerance) return t;
+  }
+  // Where that does not settle (the model far from the present, where L0
+  // no longer turns steadily): a bracket around the mean instant, widened a
+  // bounded number of times, then bisection.
+  const JulianDate Mean = RotationOneStart + (Rotations - 1.0L) * MeanSynodicPeriod;
+  long double Half = MeanSynodicPeriod;
+  JulianDate Low = Mean - Half, High = Mean + Half;
+  int32_t Widenings = 0;
+  while (!(CarringtonRotation(Low) <= Rotations && CarringtonRotation(High) >= Rotations)) {
+    if (++Widenings > BracketWidenings) return NaNL;
+    Half = Half * 2.0L;
+    Low = Mean - Half;
+    High = Mean + Half;
+  }
+  for (int32_t i = 0; i < BisectionSteps && High - Low > InstantTolerance; ++i) {
+    const JulianDate Middle = Low + (High - Low) / 2.0L;
+    if (CarringtonRotation(Middle) < Rotations) {
+      Low = Middle;
+    } else {
+      High = Middle;
+    }
+  }
+  return Low + (High - Low) / 2.0L;
+}
+
+JulianDate CarringtonRotationStart(int64_t N) {
+  return InstantOfCarringtonRotation(static_cast<long double>(N));
+}
+
+JulianDate NextCentralMeridianPassage(double Longitude, JulianDate From) {
+  if (!std::isfinite(Longitude) || !std::isfinite(From)) {
+    return std::numeric_limits<long double>::quiet_NaN();
+  }
+  // Longitude lambda is at the centre when the fraction of the rotation
+  // number is (360 - lambda) / 360: the rotation number n + 1 - lambda/360.
+  const long double Offset =
+      1.0L - static_cast<long double>(Degrees360(static_cast<long double>(Longitude))) / 360.0L;
+  // A passage that the solver put a hair before From is still taken as at
+  // From: the rotation number is lowered by the solving tolerance.
+  const long double Now = CarringtonRotation(From) - InstantTolerance / MeanSynodicPeriod;
+  const long double Target = std::ceil(Now - Offset) + Offset;
+  const JulianDate t = InstantOfCarringtonRotation(Target);
+  return t < From ? From : t;
+}
+
+}  // namespace sunpole

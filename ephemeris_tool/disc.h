@@ -1,0 +1,160 @@
+#pragma once
+// The printable oriented solar disc: an A4 page in SVG with the visible
+// hemisphere of the Sun and its heliographic grid for one instant, drawn as
+// seen in the sky, with a form for the observer's drawing.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sunpole/julian_date.h"
+
+// Diameters the page has room for, mm.  The largest leaves room for the
+// compass letters outside the limb within the 10 mm margins of the page.
+inline constexpr double DiscSmallestDiameter = 50.0;
+inline constexpr double DiscLargestDiameter = 170.0;
+// Nothing is printed nearer than this to an edge of the page, mm.
+inline constexpr long double DiscPageMargin = 10.0L;
+
+// Which meridians the grid draws.
+enum class DiscMeridians {
+  Central,     // every Grid degrees from the central meridian, labelled E or W
+               // with that distance ("W30")
+  Carrington,  // at the whole Carrington longitudes that are multiples of
+               // Grid, labelled with that longitude ("120")
+};
+
+// The lines of the form, in their order on the page.
+enum class DiscField { Observer, Site, Instrument, Seeing, Transparency, Start, End, Notes };
+inline constexpr int32_t DiscFieldCount = 8;
+
+// How the disc is drawn; the caller has checked the values (a form text
+// with DiscFormTextProblem).
+struct DiscOptions {
+  double Diameter = 150.0;  // disc diameter on the page printed at 100 %, mm,
+                            // DiscSmallestDiameter..DiscLargestDiameter
+  int32_t Grid = 10;        // spacing of the parallels and meridians, degrees:
+                            // 5, 10, 15 or 30; 0 for no grid
+  bool Mirror = false;      // east and west exchanged (east right), for projection
+                            // screens and star diagonals
+  DiscMeridians Meridians = DiscMeridians::Central;
+  bool Overlay = false;     // the grid page for transparent film: no form, no
+                            // drift line, no rotation arrow
+  std::string Form[DiscFieldCount];  // the form's texts, UTF-8, by DiscField;
+                                     // an empty one leaves its line blank
+};
+
+// Where a text of the page sits, and what it is.
+enum class DiscTextRole {
+  Latitude,       // grid label of a parallel, along the central meridian
+  Longitude,      // grid label of a meridian, just below the equator
+  LimbLongitude,  // grid label of a meridian, outside the limb at its end
+  PoleLetter,     // N or S beside a pole
+  Compass,        // N, E, S, W outside the limb
+  Caption,
+  Form,
+};
+
+// One text of the page.  Its box is the ink of the font that the page
+// names, laid out for the widest of its families: from the cap height (or
+// ascender, for texts with small letters) to the baseline (or descender).
+struct DiscText {
+  std::string Id;     // the element's id on the page, or empty
+  std::string Text;   // UTF-8, as it reads
+  long double X, Y;   // anchor on the baseline, mm from the top left corner
+  int32_t Anchor;     // -1 start, 0 middle, +1 end
+  long double Size;   // font size, mm
+  bool Bold;
+  DiscTextRole Role;
+  int32_t Degrees;    // grid labels: latitude, or the meridian's longitude
+                      // (Carrington) or distance west of the central
+                      // meridian (negative east); 0 for other texts
+  long double Left, Top, Right, Bottom;  // box, mm
+};
+
+// The laid-out page, the geometry that the SVG is written from.
+struct DiscLayout {
+  long double CentreX, CentreY, LimbRadius;  // mm
+  double P, B0, L0;                          // radians, SolarOrientationAt
+  long double Rotation;                      // CarringtonRotationOf
+  std::vector<DiscText> Texts;               // every text of the page
+};
+
+// Lays out the page: the model evaluated once, every text placed.
+//
+// Given:    JD           extended  Julian Date (UT) of the instant
+//           InstantText  the instant as the caption names it, such as
+//                        "2019-02-03T10:30:00Z"
+//           Options      DiscOptions
+// Returned:              DiscLayout
+//
+// Grid labels are whole degrees.  A label stands only where its box keeps
+// clear of every other text, of the limb, of the heavier lines (equator,
+// central meridian, the axis beyond the limb, the compass ticks), of the
+// pole marks and of the page's margins; otherwise it is tried a little
+// further from its line and, failing that, left out.  The latitudes along
+// the central meridian are placed first, from the equator outwards, then
+// the meridians' labels below the equator, from the central meridian
+// outwards, then outside the limb those that found no place below the
+// equator.
+DiscLayout LayOutDisc(sunpole::JulianDate JD, const std::string& InstantText, const DiscOptions& Options);
+
+// Width of a text in the font of the page, mm: the advance widths of DejaVu
+// Sans (or DejaVu Sans Bold), the widest family the page names; any
+// character beyond ASCII counts as 1 em, the degree sign as its own 0.5 em.
+//
+// Given:    Text  UTF-8
+//           Size  extended  font size, mm
+//           Bold  bool
+long double DiscTextWidth(const std::string& Text, long double Size, bool Bold);
+
+// Why a text cannot stand on the form's line Field, or empty when it can:
+// "holds a control character" (line breaks included: one line each),
+// "is not UTF-8", or "is wider than its line on the form (N mm)".
+std::string DiscFormTextProblem(DiscField Field, const std::string& Text);
+
+// The whole SVG page of the oriented disc for one instant.
+//
+// Given:    JD           extended  Julian Date (UT) of the instant
+//           InstantText  the instant as the caption names it; escaped
+//           Options      DiscOptions
+// Returned:              the SVG document, ASCII (text beyond ASCII as
+//                        character references), LF line ends; the same
+//                        arguments give the same bytes
+//
+// The page is A4 portrait, width 210 mm, height 297 mm, with a viewBox in
+// millimetres, so that printed at 100 % the disc is Diameter millimetres
+// across; everything stays DiscPageMargin inside the edges.  Celestial
+// north is up and east left (east right with Mirror); the letters N, E, S
+// and W stand outside the limb.  The visible hemisphere is an orthographic
+// projection of the Sun tilted by B0 and turned by P (counted from north
+// towards east), P, B0 and L0 from SolarOrientationAt.  Parallels and
+// meridians every Grid degrees are drawn as polylines of their visible
+// arcs only, each ending on the limb where it passes behind it.  The
+// rotation axis runs through the disc and a little beyond the limb, and
+// its ends at the poles are marked and labelled N and S (a hidden pole
+// hollow and dashed).  A faint drift line runs east-west through the
+// centre.  A caption gives the instant, P, B0, L0, the Carrington rotation
+// (truncated to its decimals, so that it never names a rotation not yet
+// begun) and the model's accuracy for the instant's era; below it the form
+// (observer, site, instrument, seeing, transparency, start and end UT,
+// notes), a 100 mm scale bar and an arrow for the Sun's rotation, parallel
+// to its equator.  An overlay keeps the disc, the caption and the scale bar.
+//
+// Fixed hooks, all in page coordinates (mm), with no transform anywhere:
+// the limb <circle id="limb" cx cy r>, the north end of the axis
+// <circle id="north-pole" cx cy> at position angle P and distance
+// R cos B0 from the disc centre, the south end id="south-pole"; the
+// parallels <path id="parallel-n30">, "parallel-s30" and "equator", the
+// central meridian "central-meridian"; with DiscMeridians::Central the
+// meridians <path id="meridian-w30"> (30 degrees west of the central
+// meridian, towards the limb that the Sun's rotation carries features to),
+// "meridian-e30" and "meridian-180"; with DiscMeridians::Carrington
+// <path id="carrington-120"> at Carrington longitude 120.  A path runs in
+// the order of increasing latitude (meridians) or of increasing offset
+// west (parallels); a whole visible parallel is closed.  The drift line is
+// <line id="drift-line">, the scale bar <line id="scale-bar"> (100 mm
+// long), the rotation arrow <line id="rotation-arrow"> from tail to head.
+// The form's texts are <text id="form-observer"> ... "form-notes", each
+// after its label, on its rule <line id="rule-observer"> ... "rule-notes".
+std::string DiscSvg(sunpole::JulianDate JD, const std::string& InstantText, const DiscOptions& Options);

@@ -1,0 +1,76 @@
+// The named constants against the values they are built from: a digit
+// typed wrongly shows as a difference of more than a unit in the last place.
+
+#include "ephemeris/constants.h"
+
+#include <cmath>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/test_support.h"
+
+using namespace sunpole;
+
+namespace {
+
+// One unit in the last place of an extended value near X.
+long double UnitInLastPlace(long double X) {
+  return std::nextafter(std::fabs(X), 1e4000L) - std::fabs(X);
+}
+
+struct ConstantCase {
+  const char* label;
+  long double value;
+  long double builtFrom;  // formed in extended from other constants
+  int32_t units;          // allowed difference, units in the last place
+};
+
+// Halving and doubling are exact, and the decimals of TableTwoPi and
+// TableHalfPi are exactly twice and half those of TablePi: no difference.
+// The others are quotients of pi, each rounded once from its decimals and
+// once by the division: one unit apart at most.  The full-precision degree
+// factor comes from FullTwoPi / 360, whose 19 digits carry pi to 1e-18.
+const ConstantCase ConstantCases[] = {
+    {"TableTwoPi", TableTwoPi, 2.0L * TablePi, 0},
+    {"TableHalfPi", TableHalfPi, TablePi / 2.0L, 0},
+    {"TableDegreesToRadians", TableDegreesToRadians, TablePi / 180.0L, 1},
+    {"TableArcsecondsToRadians", TableArcsecondsToRadians, TablePi / 648000.0L, 1},
+    {"DegreesToRadians", DegreesToRadians, FullTwoPi / 360.0L, 1},
+    {"ShortTwoPi", ShortTwoPi, 6.283185307L, 0},
+    {"FullPi", FullPi, FullTwoPi / 2.0L, 1},
+    {"FullHalfPi", FullHalfPi, FullTwoPi / 4.0L, 1},
+    {"DegreesPerRadian", DegreesPerRadian, 360.0L / FullTwoPi, 1},
+    {"ArcsecondsPerRadian", ArcsecondsPerRadian, 1296000.0L / FullTwoPi, 1},
+};
+
+class ConstantTest : public testing::TestWithParam<ConstantCase> {};
+
+TEST_P(ConstantTest, AgreesWithItsDefinition) {
+  const ConstantCase& c = GetParam();
+  EXPECT_TRUE(NearL(c.value, c.builtFrom, c.units * UnitInLastPlace(c.value)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pi, ConstantTest, testing::ValuesIn(ConstantCases),
+                         [](const auto& i) { return std::string(i.param.label); });
+
+TEST(ConstantTest, TwoValuesOfPiDifferBeyondTheSeventeenthDigit) {
+  // The full-precision pi, 3.14159265358979323846..., lies 3.846e-17 above
+  // the table's decimals; the two degree factors differ by that over 180.
+  // Each side is rounded to extended, by at most half a unit (1.1e-19 near
+  // pi, 0.9e-21 near 0.0175), hence the tolerances.
+  EXPECT_TRUE(NearL(FullTwoPi / 2.0L - TablePi, 3.846264338327950e-17L, 2.5e-19L));
+  EXPECT_TRUE(NearL(DegreesToRadians - TableDegreesToRadians, 2.13e-19L, 2e-21L));
+  EXPECT_EQ(static_cast<double>(TableHalfPi), TableHalfPiDouble);
+}
+
+// The tables' degrees: radians divided by the 17-digit pi, then times 180.
+TEST(TableDegreesTest, DividesByTablePiThenMultipliesBy180) {
+  EXPECT_EQ(TableDegrees(TablePi), 180.0L);
+  EXPECT_EQ(TableDegrees(-TableHalfPi), -90.0L);
+  const long double P = -0.2241318L;
+  const long double Quotient = P / TablePi;
+  EXPECT_EQ(TableDegrees(P), Quotient * 180.0L);
+}
+
+}  // namespace
