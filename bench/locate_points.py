@@ -1,6 +1,6 @@
 """Writes measurement lines for the benchmark of sunpole-ephemeris --locate.
 
-    python3 bench/spot_points.py POINTS INSTANTS > FILE
+    python3 bench/locate_points.py POINTS INSTANTS > FILE
 
 POINTS lines of "INSTANT X Y" on a drawing of unit radius, the points drawn
 uniformly over the disc within 0.95 radii (a fixed seed, so every run reads

@@ -34,9 +34,9 @@ mkdir -p "$work"
 cc=${CC:-gcc}
 "$cc" -O2 -static -o "$work/repeat_runs" bench/repeat_runs.c
 
-python3 bench/spot_points.py 1000000 1000000 >"$work/spots_distinct.in"
-python3 bench/spot_points.py 1000000 1000 >"$work/spots_shared.in"
-python3 bench/spot_points.py 1000 1000 >"$work/spots_short.in"
+python3 bench/locate_points.py 1000000 1000000 >"$work/spots_distinct.in"
+python3 bench/locate_points.py 1000000 1000 >"$work/spots_shared.in"
+python3 bench/locate_points.py 1000 1000 >"$work/spots_short.in"
 : >"$work/empty.in"
 printf '%s\n' "$tool" --from 2000-01-01 --to 2114-01-29T15:00 --step 1h >"$work/range.args"
 printf '%s\n' "$tool" --locate - >"$work/locate.args"

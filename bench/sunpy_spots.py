@@ -2,7 +2,7 @@
 
     /usr/bin/python3 bench/sunpy_spots.py FILE [LIMIT]
 
-Reads the lines of bench/spot_points.py (the first LIMIT of them when
+Reads the lines of bench/locate_points.py (the first LIMIT of them when
 given) and reduces them with SunPy as a script writer would: the drawing's
 celestial frame turned by P (sunpy.coordinates.sun.P) and scaled by the
 apparent radius (sun.angular_radius) into Helioprojective coordinates with

@@ -5,13 +5,13 @@
 
 #include <cmath>
 
-#include "dialogue/number_text.h"
+#include "common/number_text.h"
+#include "ephemeris/constants.h"
 #include "ephemeris_tool/instant.h"
 
-namespace {
+using sunpole::JulianDate;
 
-// Pi to 17 significant digits, as the table converts with.
-constexpr long double LocatePi = 3.1415926535897932L;
+namespace {
 
 // At most this many digits of an exponent: 10^9999 is far past any
 // measurement, and ParseReal's exponent stays far inside 32 bits.
@@ -60,18 +60,10 @@ std::size_t SkipBlanks(std::string_view Text, std::size_t Pos) {
   return Pos;
 }
 
-long double Radians(long double Degrees) { return Degrees / 180.0L * LocatePi; }
-long double Degrees(long double Radians) { return Radians / LocatePi * 180.0L; }
-
-// WriteFixed without the point it leaves after 0 decimals, and without the
-// sign of a value that is written as zero.
-void AppendValue(std::string& Out, long double X, int32_t Decimals) {
-  const std::size_t Start = Out.size();
-  WriteFixed(Out, X, 0, Decimals);
-  if (Decimals == 0) Out.pop_back();
-  if (Out[Start] == '-' && Out.find_first_not_of("0.", Start + 1) == std::string::npos)
-    Out.erase(Start, 1);
-}
+// Angles of the spot positions in degrees, as the library's, with pi to
+// full extended precision.
+long double Radians(long double Degrees) { return Degrees * sunpole::DegreesToRadians; }
+long double Degrees(long double Radians) { return Radians * sunpole::DegreesPerRadian; }
 
 char SeparatorOf(const TableOptions& Options) {
   return Options.Format == TableFormat::Csv ? ',' : '\t';
@@ -131,7 +123,7 @@ void AppendTimingRow(std::string& Out, const char* InstantKey, int64_t Rotation,
     Out += "\":\"";
     AppendInstantToSecond(Out, JD);
     Out += "\",\"jd\":";
-    AppendValue(Out, JD, JulianDateDecimals);
+    AppendNumber(Out, JD, JulianDateDecimals);
     Out += "}\n";
     return;
   }
@@ -140,7 +132,7 @@ void AppendTimingRow(std::string& Out, const char* InstantKey, int64_t Rotation,
   Out.push_back(Separator);
   AppendInstantToSecond(Out, JD);
   Out.push_back(Separator);
-  AppendValue(Out, JD, JulianDateDecimals);
+  AppendNumber(Out, JD, JulianDateDecimals);
   Out.push_back('\n');
 }
 
@@ -316,7 +308,7 @@ bool DiscOffsetOf(const MeasurementFrame& Frame, long double X, long double Y, D
 bool HemisphereMillionths(long double Area, long double Radius, long double Mu, long double& Result,
                           std::string& Problem) {
   const long double DiscFraction = Area / Radius / Radius;
-  if (!(DiscFraction <= LocatePi)) {
+  if (!(DiscFraction <= sunpole::FullPi)) {
     Problem = "AREA larger than the whole disc";
     return false;
   }
@@ -324,7 +316,7 @@ bool HemisphereMillionths(long double Area, long double Radius, long double Mu, 
     Problem = "AREA on the limb: the foreshortening cannot be corrected there";
     return false;
   }
-  Result = 1e6L * DiscFraction / (2.0L * LocatePi * Mu);
+  Result = 1e6L * DiscFraction / (sunpole::FullTwoPi * Mu);
   return true;
 }
 
@@ -356,16 +348,16 @@ void AppendLocatedRow(std::string& Out, std::string_view InstantText, const Loca
     Out += "{\"instant\":\"";
     Out += InstantText;
     Out += "\",\"lat\":";
-    AppendValue(Out, Values.Latitude, D);
+    AppendNumber(Out, Values.Latitude, D);
     Out += ",\"lon\":";
     AppendLongitude(Out, Values.Longitude, D);
     Out += ",\"cmd\":";
-    AppendValue(Out, Values.CentralMeridianDistance, D);
+    AppendNumber(Out, Values.CentralMeridianDistance, D);
     Out += ",\"mu\":";
-    AppendValue(Out, Values.Mu, D + RatioExtraDecimals);
+    AppendNumber(Out, Values.Mu, D + RatioExtraDecimals);
     if (HasArea) {
       Out += ",\"area\":";
-      AppendValue(Out, Area, D);
+      AppendNumber(Out, Area, D);
     }
     if (!Label.empty()) {
       Out += ",\"label\":";
@@ -377,15 +369,15 @@ void AppendLocatedRow(std::string& Out, std::string_view InstantText, const Loca
   const char Separator = SeparatorOf(Options);
   Out += InstantText;
   Out.push_back(Separator);
-  AppendValue(Out, Values.Latitude, D);
+  AppendNumber(Out, Values.Latitude, D);
   Out.push_back(Separator);
   AppendLongitude(Out, Values.Longitude, D);
   Out.push_back(Separator);
-  AppendValue(Out, Values.CentralMeridianDistance, D);
+  AppendNumber(Out, Values.CentralMeridianDistance, D);
   Out.push_back(Separator);
-  AppendValue(Out, Values.Mu, D + RatioExtraDecimals);
+  AppendNumber(Out, Values.Mu, D + RatioExtraDecimals);
   Out.push_back(Separator);
-  if (HasArea) AppendValue(Out, Area, D);
+  if (HasArea) AppendNumber(Out, Area, D);
   Out.push_back(Separator);
   AppendLabel(Out, Label, Options.Format);
   Out.push_back('\n');
@@ -404,13 +396,13 @@ void AppendWhereRow(std::string& Out, std::string_view InstantText, const DiscOf
     Out += "{\"instant\":\"";
     Out += InstantText;
     Out += "\",\"r\":";
-    AppendValue(Out, R, D + RatioExtraDecimals);
+    AppendNumber(Out, R, D + RatioExtraDecimals);
     Out += ",\"theta\":";
     AppendLongitude(Out, Theta, D);
     Out += ",\"x\":";
-    AppendValue(Out, X, D + RatioExtraDecimals);
+    AppendNumber(Out, X, D + RatioExtraDecimals);
     Out += ",\"y\":";
-    AppendValue(Out, Offset.North, D + RatioExtraDecimals);
+    AppendNumber(Out, Offset.North, D + RatioExtraDecimals);
     Out += ",\"visible\":";
     Out += Seen;
     Out += "}\n";
@@ -419,13 +411,13 @@ void AppendWhereRow(std::string& Out, std::string_view InstantText, const DiscOf
   const char Separator = SeparatorOf(Options);
   Out += InstantText;
   Out.push_back(Separator);
-  AppendValue(Out, R, D + RatioExtraDecimals);
+  AppendNumber(Out, R, D + RatioExtraDecimals);
   Out.push_back(Separator);
   AppendLongitude(Out, Theta, D);
   Out.push_back(Separator);
-  AppendValue(Out, X, D + RatioExtraDecimals);
+  AppendNumber(Out, X, D + RatioExtraDecimals);
   Out.push_back(Separator);
-  AppendValue(Out, Offset.North, D + RatioExtraDecimals);
+  AppendNumber(Out, Offset.North, D + RatioExtraDecimals);
   Out.push_back(Separator);
   Out += Seen;
   Out.push_back('\n');

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "ephemeris/julian_date.h"
+#include "sunpole/julian_date.h"
 #include "ephemeris_tool/table.h"
 
 // ---------------------------------------------------------------- numbers
@@ -226,9 +226,9 @@ void AppendWhereRow(std::string& Out, std::string_view InstantText, const DiscOf
 // LF: the rotation number as a whole number, the instant rounded to the
 // second, and its Julian Date with JulianDateDecimals.  For a passage the
 // rotation is the one in progress at it.
-void AppendRotationRow(std::string& Out, int64_t Rotation, JulianDate JD,
+void AppendRotationRow(std::string& Out, int64_t Rotation, sunpole::JulianDate JD,
                        const TableOptions& Options);
-void AppendPassageRow(std::string& Out, int64_t Rotation, JulianDate JD,
+void AppendPassageRow(std::string& Out, int64_t Rotation, sunpole::JulianDate JD,
                       const TableOptions& Options);
 
 // The most rows that --rotations and --cmp list for one range.

@@ -261,15 +261,14 @@ const FormCase FormCases[] = {
 
 class FormTest : public testing::TestWithParam<FormCase> {};
 
-// The angles' sines and cosines in extended, with pi to 17 digits: the
-// cosine of 90 degrees is some 2e-17, not 0.
+// The angles' sines and cosines in extended: a few units of the last place.
 TEST_P(FormTest, MapsToTheDiscFrame) {
   const FormCase& c = GetParam();
   DiscOffset Offset;
   std::string Problem;
   ASSERT_TRUE(DiscOffsetOf(c.frame, c.x, c.y, Offset, Problem)) << Problem;
-  EXPECT_TRUE(NearL(Offset.West, c.west, 1e-16L));
-  EXPECT_TRUE(NearL(Offset.North, c.north, 1e-16L));
+  EXPECT_TRUE(NearL(Offset.West, c.west, 1e-18L));
+  EXPECT_TRUE(NearL(Offset.North, c.north, 1e-18L));
   EXPECT_LE(std::hypot(Offset.West, Offset.North), 1.0L);
 }
 
@@ -320,7 +319,7 @@ const AreaCase AreaCases[] = {
   // 0.1 mm^2 on a disc of 10 mm is 0.001 of the radius squared.
   {"OtherUnit",        0.1L,   10.0L, 1.0L,  159.15494309189533577L},
   // The whole disc seen face on is the hemisphere's projection: 10^6 / 2.
-  {"WholeDisc",        3.1415926535897932L, 1.0L, 1.0L, 500000.0L},
+  {"WholeDisc",        3.14159265358979323846L, 1.0L, 1.0L, 500000.0L},
 };
 // clang-format on
 
@@ -331,8 +330,8 @@ TEST_P(AreaTest, MillionthsOfTheHemisphere) {
   long double Got = 0.0L;
   std::string Problem;
   ASSERT_TRUE(HemisphereMillionths(c.area, c.radius, c.mu, Got, Problem)) << Problem;
-  // Pi to 17 digits, as the table converts with: 1.2e-17 of the value.
-  EXPECT_TRUE(NearL(Got, c.want, c.want * 1e-16L));
+  // A few units of the last place.
+  EXPECT_TRUE(NearL(Got, c.want, c.want * 1e-18L));
 }
 
 INSTANTIATE_TEST_SUITE_P(Areas, AreaTest, testing::ValuesIn(AreaCases), LabelOf<AreaCase>);
@@ -446,7 +445,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, WhereRowTest, testing::ValuesIn(WhereRowCases)
 struct TimingRowCase {
   const char* label;
   bool passage;
-  JulianDate jd;
+  sunpole::JulianDate jd;
   TableFormat format;
   const char* want;
 };

@@ -44,7 +44,7 @@ std::ptrdiff_t AppendTo(void* Context, const char* Data, std::size_t Size, int&)
 void CheckErrorLine(const std::string& Text, const std::string& Problem) {
   FUZZ_CHECK(!Problem.empty() && IsOneLine(Problem), Shown(Text) + " gave " + Shown(Problem));
   std::string Line;
-  ReportError(ByteSink{AppendTo, &Line}, "line 1", Problem);
+  ReportError(ByteSink{AppendTo, &Line}, ToolName, "line 1", Problem);
   FUZZ_CHECK(Line.find('\n') == Line.size() - 1 && Line.find('\r') == std::string::npos,
              Shown(Line));
 }
