@@ -7,6 +7,7 @@
 
 #include "common/number_text.h"
 #include "ephemeris/constants.h"
+#include "ephemeris/extended_trig.h"
 #include "ephemeris_tool/instant.h"
 
 using sunpole::JulianDate;
@@ -64,6 +65,25 @@ std::size_t SkipBlanks(std::string_view Text, std::size_t Pos) {
 // full extended precision.
 long double Radians(long double Degrees) { return Degrees * sunpole::DegreesToRadians; }
 long double Degrees(long double Radians) { return Radians * sunpole::DegreesPerRadian; }
+
+// The sines and cosines are the library's own, the arctangent and the
+// square root the x87's, so that every build writes the same digits.
+
+// Distance of (X, Y) from the origin.
+long double Length(long double X, long double Y) { return std::sqrt(X * X + Y * Y); }
+
+// Angle of the point (X, Y), radians, in (-pi, pi]; 0 at the origin.  From
+// the one-argument arctangent of the smaller over the larger magnitude.
+long double Atan2(long double Y, long double X) {
+  if (X == 0.0L && Y == 0.0L) return 0.0L;
+  if (std::fabs(X) >= std::fabs(Y)) {
+    const long double R = std::atan(Y / X);
+    if (!(X < 0.0L)) return R;
+    return Y < 0.0L ? R - sunpole::FullPi : R + sunpole::FullPi;
+  }
+  const long double R = std::atan(X / Y);
+  return Y < 0.0L ? -sunpole::FullHalfPi - R : sunpole::FullHalfPi - R;
+}
 
 char SeparatorOf(const TableOptions& Options) {
   return Options.Format == TableFormat::Csv ? ',' : '\t';
@@ -269,9 +289,10 @@ bool DiscOffsetOf(const MeasurementFrame& Frame, long double X, long double Y, D
         Problem = "the distance from the centre must not be negative";
         return false;
       }
-      const long double Angle = Radians(Y);
-      West = -X * std::sin(Angle);
-      North = X * std::cos(Angle);
+      long double S = 0.0L, C = 0.0L;
+      sunpole::SineCosine(Radians(Y), S, C);
+      West = -X * S;
+      North = X * C;
       break;
     }
     case MeasurementForm::Image: {
@@ -279,8 +300,8 @@ bool DiscOffsetOf(const MeasurementFrame& Frame, long double X, long double Y, D
       // back by the angle of its north.
       const long double Right = X - Frame.CentreX;
       const long double Up = Frame.CentreY - Y;
-      const long double Angle = Radians(Frame.North);
-      const long double C = std::cos(Angle), S = std::sin(Angle);
+      long double S = 0.0L, C = 0.0L;
+      sunpole::SineCosine(Radians(Frame.North), S, C);
       const long double Along = Right * C + Up * S;
       West = Frame.Mirror ? -Along : Along;
       North = Up * C - Right * S;
@@ -289,7 +310,7 @@ bool DiscOffsetOf(const MeasurementFrame& Frame, long double X, long double Y, D
   }
   West = West / Frame.Radius;
   North = North / Frame.Radius;
-  const long double R = std::hypot(West, North);
+  const long double R = Length(West, North);
   if (!(R <= LimbTolerance)) {
     Problem = "outside the disc (";
     WriteFixed(Problem, R, 0, 4);
@@ -386,9 +407,9 @@ void AppendLocatedRow(std::string& Out, std::string_view InstantText, const Loca
 void AppendWhereRow(std::string& Out, std::string_view InstantText, const DiscOffset& Offset,
                     bool Visible, bool Mirror, const TableOptions& Options) {
   const int32_t D = Options.Decimals;
-  const long double R = std::hypot(Offset.West, Offset.North);
+  const long double R = Length(Offset.West, Offset.North);
   // Position angle: from north (y) toward east (-x).
-  long double Theta = R == 0.0L ? 0.0L : Degrees(std::atan2(-Offset.West, Offset.North));
+  long double Theta = R == 0.0L ? 0.0L : Degrees(Atan2(-Offset.West, Offset.North));
   if (Theta < 0.0L) Theta = Theta + 360.0L;
   const long double X = Mirror ? -Offset.West : Offset.West;
   const char* const Seen = Visible ? "true" : "false";
