@@ -89,6 +89,9 @@ char SeparatorOf(const TableOptions& Options) {
   return Options.Format == TableFormat::Csv ? ',' : '\t';
 }
 
+// The label as one field of its format: a JSON string with its escapes;
+// in TSV and CSV each control byte a blank, and in CSV quoted, its quotes
+// doubled, when it holds a comma or a quote.
 void AppendLabel(std::string& Out, std::string_view Label, TableFormat Format) {
   if (Format == TableFormat::Json) {
     static const char Hex[] = "0123456789abcdef";
@@ -124,7 +127,7 @@ void AppendLabel(std::string& Out, std::string_view Label, TableFormat Format) {
 }
 
 // The instant of a Julian Date rounded to the whole second (a half rounds
-// up): the timings are found to a second.
+// up, before the year -4712 too): the timings are found to a second.
 void AppendInstantToSecond(std::string& Out, JulianDate JD) {
   const long double Seconds = std::floor((JD + 0.5L) * 86400.0L + 0.5L);
   const Nanoseconds Count =
@@ -156,6 +159,7 @@ void AppendTimingRow(std::string& Out, const char* InstantKey, int64_t Rotation,
   Out.push_back('\n');
 }
 
+// The header line of the names up to the null pointer; nothing for JSON.
 void AppendColumns(std::string& Out, const TableOptions& Options, const char* const* Names) {
   if (Options.Format == TableFormat::Json) return;
   for (std::size_t K = 0; Names[K] != nullptr; ++K) {
