@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "common/number_text.h"
 #include "ephemeris_tool/progress.h"
+#include "sunpole/heliographic.h"
+#include "sunpole/solar_axis.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -31,12 +34,16 @@ namespace {
 // The modes an option applies to, as a bit set of ToolMode.
 constexpr uint32_t Bit(ToolMode Mode) { return 1u << static_cast<uint32_t>(Mode); }
 constexpr uint32_t TableModes = Bit(ToolMode::List) | Bit(ToolMode::Input) | Bit(ToolMode::Range);
-constexpr uint32_t WritingModes = TableModes | Bit(ToolMode::Disk);
+constexpr uint32_t TimingModes = Bit(ToolMode::Rotations) | Bit(ToolMode::Passages);
+// The modes that write rows of a table.
+constexpr uint32_t RowModes = TableModes | Bit(ToolMode::Locate) | TimingModes;
+constexpr uint32_t WritingModes = RowModes | Bit(ToolMode::Disk);
 
 enum class OptionKey {
   JulianDates, From, To, Step, Format, Decimals, NoHeader, Output,
   Disk, Diameter, Grid, Mirror, Meridians, Overlay,
   Observer, Site, Instrument, Seeing, Transparency, Start, End, Notes,
+  Locate, Polar, Centre, North, Radius, Where, WhereCmd, Orthographic, Rotations, Cmp,
   Help, Version,
 };
 
@@ -58,16 +65,16 @@ struct OptionRow {
 // clang-format off
 constexpr OptionRow Options[] = {
   // Tables.
-  {OptionKey::JulianDates, "--jd",        nullptr, nullptr,    Bit(ToolMode::List) | Bit(ToolMode::Input),
+  {OptionKey::JulianDates, "--jd",        nullptr, nullptr,    Bit(ToolMode::List) | Bit(ToolMode::Input) | Bit(ToolMode::Locate),
    "read the instants as Julian Dates"},
-  {OptionKey::From,        "--from",      nullptr, "INSTANT",  Bit(ToolMode::Range), "first instant of a range"},
-  {OptionKey::To,          "--to",        nullptr, "INSTANT",  Bit(ToolMode::Range),
+  {OptionKey::From,        "--from",      nullptr, "INSTANT",  Bit(ToolMode::Range) | TimingModes, "first instant of a range"},
+  {OptionKey::To,          "--to",        nullptr, "INSTANT",  Bit(ToolMode::Range) | TimingModes,
    "last instant, included when a step lands on it"},
   {OptionKey::Step,        "--step",      nullptr, "DURATION", Bit(ToolMode::Range), "step of a range: 90s, 30m, 1h, 2.5d"},
-  {OptionKey::Format,      "--format",    nullptr, "FORMAT",   TableModes, "tsv (default), csv or json"},
-  {OptionKey::Decimals,    "--decimals",  nullptr, "N",        TableModes,
+  {OptionKey::Format,      "--format",    nullptr, "FORMAT",   RowModes, "tsv (default), csv or json"},
+  {OptionKey::Decimals,    "--decimals",  nullptr, "N",        TableModes | Bit(ToolMode::Locate),
    "decimals of P, B0 and L0, 0 to 12 (default 4)"},
-  {OptionKey::NoHeader,    "--no-header", nullptr, nullptr,    TableModes, "leave out the header line of tsv and csv"},
+  {OptionKey::NoHeader,    "--no-header", nullptr, nullptr,    RowModes, "leave out the header line of tsv and csv"},
   // Every mode that writes.
   {OptionKey::Output,      "--output",    "-o",    "FILE",     WritingModes,
    "write to FILE, replaced once complete"},
@@ -80,7 +87,8 @@ constexpr OptionRow Options[] = {
    "degrees between grid lines: 5, 10 (default), 15, 30, or 0 for none"},
   {OptionKey::Meridians,   "--meridians", nullptr, "KIND",     Bit(ToolMode::Disk),
    "central (default: E/W of the central meridian) or carrington"},
-  {OptionKey::Mirror,      "--mirror",    nullptr, nullptr,    Bit(ToolMode::Disk), "exchange east and west on the disc"},
+  {OptionKey::Mirror,      "--mirror",    nullptr, nullptr,    Bit(ToolMode::Disk) | Bit(ToolMode::Locate) | TableModes,
+   "east on the right (the disc, --locate, --where)"},
   {OptionKey::Overlay,     "--overlay",   nullptr, nullptr,    Bit(ToolMode::Disk),
    "the grid page for transparent film, without the form"},
   {OptionKey::Observer,    "--observer",  nullptr, "TEXT",     Bit(ToolMode::Disk), "observer's name on the form"},
@@ -91,6 +99,27 @@ constexpr OptionRow Options[] = {
   {OptionKey::Start,       "--start",     nullptr, "TEXT",     Bit(ToolMode::Disk), "start of the drawing (UT) on the form"},
   {OptionKey::End,         "--end",       nullptr, "TEXT",     Bit(ToolMode::Disk), "end of the drawing (UT) on the form"},
   {OptionKey::Notes,       "--notes",     nullptr, "TEXT",     Bit(ToolMode::Disk), "one line of notes on the form"},
+  // Spot positions.
+  {OptionKey::Locate,      "--locate",    nullptr, "FILE",     Bit(ToolMode::Locate),
+   "reduce the measurements of FILE (- for standard input)"},
+  {OptionKey::Polar,       "--polar",     nullptr, nullptr,    Bit(ToolMode::Locate),
+   "measurements are a distance and a position angle"},
+  {OptionKey::Centre,      "--centre",    nullptr, "CX,CY",    Bit(ToolMode::Locate),
+   "image pixels, the disc's centre at column CX, row CY"},
+  {OptionKey::North,       "--north",     nullptr, "ANGLE",    Bit(ToolMode::Locate),
+   "image: north ANGLE degrees counterclockwise from up"},
+  {OptionKey::Radius,      "--radius",    nullptr, "R",        Bit(ToolMode::Locate),
+   "the disc's radius in the measurements' unit (default 1)"},
+  {OptionKey::Where,       "--where",     nullptr, "LAT,LON",  TableModes,
+   "the disc position of a Carrington place at the instants"},
+  {OptionKey::WhereCmd,    "--where-cmd", nullptr, "LAT,CMD",  TableModes,
+   "the same for a longitude from the central meridian"},
+  {OptionKey::Orthographic, "--orthographic", nullptr, nullptr, Bit(ToolMode::Locate) | TableModes,
+   "the observer at infinity instead of the Earth"},
+  {OptionKey::Rotations,   "--rotations", nullptr, nullptr,    Bit(ToolMode::Rotations),
+   "the start of each Carrington rotation, --from to --to"},
+  {OptionKey::Cmp,         "--cmp",       nullptr, "LON",      Bit(ToolMode::Passages),
+   "passages of longitude LON at the central meridian"},
   // Information.
   {OptionKey::Help,        "--help",      "-h",    nullptr,    0, "print this help and exit"},
   {OptionKey::Version,     "--version",   nullptr, nullptr,    0, "print the version and exit"},
@@ -136,21 +165,18 @@ std::string HelpText() {
       "       sunpole-ephemeris [OPTIONS] -\n"
       "       sunpole-ephemeris [OPTIONS] --from INSTANT --to INSTANT --step DURATION\n"
       "       sunpole-ephemeris --disk INSTANT [-o FILE] [DISC OPTIONS]\n"
+      "       sunpole-ephemeris --locate FILE|- [SPOT OPTIONS]\n"
+      "       sunpole-ephemeris --rotations|--cmp LON --from INSTANT --to INSTANT\n"
       "\n"
       "INSTANT: YYYY-MM-DD[THH:MM[:SS[.fraction]]] in UT, with Z or an offset such as\n"
       "+05:30 converted to UT, or now; - reads the instants from standard input.\n"
       "\n"
       "Options:\n";
-  bool DiscHeading = false;
   for (const OptionRow& O : Options) {
-    if (O.Modes == Bit(ToolMode::Disk) && !DiscHeading) {
-      Text += "\nThe disc:\n";
-      DiscHeading = true;
-    }
-    if (O.Modes == 0 && DiscHeading) {
-      Text += "\n";
-      DiscHeading = false;
-    }
+    // Each block of the table under its heading.
+    if (O.Key == OptionKey::Disk) Text += "\nThe disc:\n";
+    if (O.Key == OptionKey::Locate) Text += "\nSpot positions:\n";
+    if (O.Key == OptionKey::Help) Text += "\n";
     std::string Left = "  ";
     if (O.Short != nullptr) Left += std::string(O.Short) + ", ";
     else Left += "    ";
@@ -171,13 +197,35 @@ int CheckModeOfOptions(const GivenOption (&Given)[OptionCount], const std::vecto
     if ((O.Modes & Bit(Mode)) != 0) continue;
     const std::string& Name = Given[K].Spelling;
     if (O.Modes == Bit(ToolMode::Disk)) return Usage(Streams, Name, "is only for --disk");
+    if (O.Modes == Bit(ToolMode::Locate)) return Usage(Streams, Name, "is only for --locate");
     if (Mode == ToolMode::Disk) {
-      if (O.Modes == Bit(ToolMode::Range))
+      if (O.Key == OptionKey::From || O.Key == OptionKey::To || O.Key == OptionKey::Step)
         return Usage(Streams, "--disk", "takes one instant, not --from, --to or --step");
       return Usage(Streams, Name, "does not apply to --disk");
     }
+    if (Mode == ToolMode::Locate) return Usage(Streams, Name, "does not apply to --locate");
+    if (Mode == ToolMode::Rotations) return Usage(Streams, Name, "does not apply to --rotations");
+    if (Mode == ToolMode::Passages) return Usage(Streams, Name, "does not apply to --cmp");
     if (O.Key == OptionKey::JulianDates)
       return Usage(Streams, Name, "is not for ranges: --from and --to are calendar instants");
+    return Usage(Streams, Name, "does not apply here (see --help)");
+  }
+  return ExitSuccess;
+}
+
+// The modes chosen by an option of their own: at most one of them.
+int CheckOneMode(const GivenOption (&Given)[OptionCount], const std::vector<std::size_t>& Order,
+                 const ToolStreams& Streams) {
+  const GivenOption* First = nullptr;
+  for (const std::size_t K : Order) {
+    const OptionKey Key = Options[K].Key;
+    const bool OwnMode = Key == OptionKey::Disk || Key == OptionKey::Locate ||
+                         Key == OptionKey::Rotations || Key == OptionKey::Cmp ||
+                         Key == OptionKey::Where || Key == OptionKey::WhereCmd;
+    if (!OwnMode) continue;
+    if (First != nullptr)
+      return Usage(Streams, Given[K].Spelling, "cannot be combined with " + First->Spelling);
+    First = &Given[K];
   }
   return ExitSuccess;
 }
@@ -327,6 +375,44 @@ int ConvertValues(const GivenOption (&Given)[OptionCount], const ToolStreams& St
       case OptionKey::Step:
         if (!ParseDuration(G.Value, Request.Step, Problem)) return Usage(Streams, Typed(G), Problem);
         break;
+      case OptionKey::Locate:
+        Request.LocateFile = G.Value;
+        break;
+      case OptionKey::Centre:
+        if (!ParseDecimalPair(G.Value, Request.Frame.CentreX, Request.Frame.CentreY, Problem))
+          return Usage(Streams, Typed(G), Problem);
+        Request.Frame.Form = MeasurementForm::Image;
+        break;
+      case OptionKey::North:
+        if (!ParseDecimal(G.Value, Request.Frame.North, Problem)) return Usage(Streams, Typed(G), Problem);
+        break;
+      case OptionKey::Radius:
+        if (!ParseDecimal(G.Value, Request.Frame.Radius, Problem)) return Usage(Streams, Typed(G), Problem);
+        if (!(Request.Frame.Radius > 0.0L)) return Usage(Streams, Typed(G), "must be greater than 0");
+        break;
+      case OptionKey::Where:
+      case OptionKey::WhereCmd: {
+        long double Latitude = 0.0L, Longitude = 0.0L;
+        if (!ParseDecimalPair(G.Value, Latitude, Longitude, Problem))
+          return Usage(Streams, Typed(G), Problem);
+        if (!(Latitude >= -90.0L && Latitude <= 90.0L))
+          return Usage(Streams, Typed(G), "the latitude must lie within -90 and 90 degrees");
+        if (!std::isfinite(static_cast<double>(Longitude)))
+          return Usage(Streams, Typed(G), "the longitude is out of range");
+        Request.Where = true;
+        Request.WhereCentralMeridian = Options[K].Key == OptionKey::WhereCmd;
+        Request.WhereLatitude = static_cast<double>(Latitude);
+        Request.WhereLongitude = static_cast<double>(Longitude);
+        break;
+      }
+      case OptionKey::Cmp: {
+        long double Longitude = 0.0L;
+        if (!ParseDecimal(G.Value, Longitude, Problem)) return Usage(Streams, Typed(G), Problem);
+        if (!std::isfinite(static_cast<double>(Longitude)))
+          return Usage(Streams, Typed(G), "the longitude is out of range");
+        Request.PassageLongitude = static_cast<double>(Longitude);
+        break;
+      }
       default:
         break;
     }
@@ -445,14 +531,36 @@ bool ReplaceFile(const std::string& From, const std::string& To) {
 
 // ================================================================ modes
 
-void AppendRowOf(Writer& W, const ReadInstantValue& Value, const TableOptions& Options) {
-  AppendRow(W.Pending, Value.Text, Value.JD, ComputeRow(Value.JD), Options);
+DiscProjection ProjectionOf(const ToolRequest& Request) {
+  return Request.Orthographic ? DiscProjection::Orthographic : DiscProjection::Perspective;
+}
+
+// The row of one instant: the angles, or with --where the disc position of
+// the place.
+void AppendRowOf(Writer& W, const ReadInstantValue& Value, const ToolRequest& Request) {
+  if (!Request.Where) {
+    AppendRow(W.Pending, Value.Text, Value.JD, ComputeRow(Value.JD), Request.Table);
+    return;
+  }
+  const DiscGeometry Geometry = DiscGeometryAt(Value.JD, ProjectionOf(Request));
+  DiscPoint Point;
+  if (Request.WhereCentralMeridian)
+    sunpole::DiscPointOfCentralMeridianDistance(Geometry, Request.WhereLatitude, Request.WhereLongitude, Point);
+  else
+    sunpole::DiscPointOfCarringtonLongitude(Geometry, Request.WhereLatitude, Request.WhereLongitude, Point);
+  AppendWhereRow(W.Pending, Value.Text, DiscOffset{Point.X, Point.Y}, Point.Visible,
+                 Request.WhereMirror, Request.Table);
+}
+
+void AppendHeaderOf(std::string& Out, const ToolRequest& Request) {
+  if (Request.Where) AppendWhereHeader(Out, Request.Table);
+  else AppendHeader(Out, Request.Table);
 }
 
 int RunList(const ToolRequest& Request, Writer& W, const ToolStreams& Streams) {
-  if (Request.Header) AppendHeader(W.Pending, Request.Table);
+  if (Request.Header) AppendHeaderOf(W.Pending, Request);
   for (std::size_t K = 0; K < Request.Instants.size() && W.Failed == 0; ++K) {
-    AppendRowOf(W, Request.Instants[K], Request.Table);
+    AppendRowOf(W, Request.Instants[K], Request);
     FlushIfFull(W);
   }
   return Finish(W, Streams);
@@ -552,13 +660,13 @@ int RunInput(const ToolRequest& Request, Writer& W, const ToolStreams& Streams) 
     if (HoldsNoInstant(Text)) continue;
     if (!ReadInstantText(Text, Request.JulianDates, Streams, Value, Problem))
       return Usage(Streams, Where, Problem);
-    if (HeaderDue) AppendHeader(W.Pending, Request.Table);
+    if (HeaderDue) AppendHeaderOf(W.Pending, Request);
     HeaderDue = false;
-    AppendRowOf(W, Value, Request.Table);
+    AppendRowOf(W, Value, Request);
     Flush(W);
     if (W.Failed != 0) break;
   }
-  if (HeaderDue) AppendHeader(W.Pending, Request.Table);
+  if (HeaderDue) AppendHeaderOf(W.Pending, Request);
   return Finish(W, Streams);
 }
 
@@ -577,7 +685,7 @@ int RunRange(const ToolRequest& Request, Writer& W, const ToolStreams& Streams) 
   std::string ProgressOut;
   int ProgressError = 0;
 
-  if (Request.Header) AppendHeader(W.Pending, Request.Table);
+  if (Request.Header) AppendHeaderOf(W.Pending, Request);
   ReadInstantValue Value;
   Value.Text.reserve(64);
   for (Nanoseconds K = 0; K < Rows && W.Failed == 0; ++K) {
@@ -586,7 +694,7 @@ int RunRange(const ToolRequest& Request, Writer& W, const ToolStreams& Streams) 
     Value.Text.clear();
     AppendInstant(Value.Text, At);
     Value.JD = JulianDateOfInstant(At);
-    AppendRowOf(W, Value, Request.Table);
+    AppendRowOf(W, Value, Request);
     FlushIfFull(W);
     if (ShowProgress && static_cast<uint64_t>(K + 1) % RowsPerClockReading == 0) {
       ProgressOut.clear();
@@ -608,6 +716,152 @@ int RunDisk(const ToolRequest& Request, Writer& W, const ToolStreams& Streams) {
   return Finish(W, Streams);
 }
 
+// ---------------------------------------------------------------- spots
+
+std::ptrdiff_t ReadFd(void* Context, char* Buffer, std::size_t Size, int& Error) {
+  const int Fd = *static_cast<int*>(Context);
+#ifdef _WIN32
+  const unsigned Chunk = Size > 0x40000000u ? 0x40000000u : static_cast<unsigned>(Size);
+  const int N = _read(Fd, Buffer, Chunk);
+#else
+  const ssize_t N = read(Fd, Buffer, Size);
+#endif
+  if (N < 0) Error = errno;
+  return static_cast<std::ptrdiff_t>(N);
+}
+
+int OpenForReading(const std::string& Path) {
+#ifdef _WIN32
+  return _open(Path.c_str(), _O_RDONLY | _O_BINARY);
+#else
+  return open(Path.c_str(), O_RDONLY);
+#endif
+}
+
+// A bad line: the rows before it go out, then its error line.
+int RefuseLine(Writer& W, const ToolStreams& Streams, const std::string& Where,
+               const std::string& Problem) {
+  Flush(W);
+  if (W.Failed != 0) return Finish(W, Streams);
+  return Usage(Streams, Where, Problem);
+}
+
+// The measurements of Reader, one row each.  Rows go out whenever the
+// reader has used up what has arrived, so that they follow the lines as
+// they come and a long file is still written in blocks.
+int LocateLines(const ToolRequest& Request, LineReader& Reader, const std::string& SourceName,
+                Writer& W, const ToolStreams& Streams) {
+  std::string Line, Problem;
+  Line.reserve(LongestLine + 1);
+  Measurement M;
+  ReadInstantValue Value;
+  // The instant of the last line and its geometry: consecutive lines of
+  // one instant read it and evaluate the model once.
+  std::string LastInstant;
+  bool HaveGeometry = false;
+  DiscGeometry Geometry{};
+  bool HeaderDue = Request.Header;
+  for (;;) {
+    if (Reader.Pos == Reader.End) {
+      Flush(W);
+      if (W.Failed != 0) break;
+    }
+    int Error = 0;
+    const LineResult Got = NextLine(Reader, Line, Error);
+    if (Got == LineResult::EndOfInput) break;
+    if (Got == LineResult::Failure) {
+      Flush(W);
+      ReportError(Streams.Error, ToolName, "", "cannot read " + SourceName + ": " + std::strerror(Error));
+      return ExitWriteFailure;
+    }
+    const std::string Where = "line " + std::to_string(Reader.Number);
+    if (Got == LineResult::Overlong) return RefuseLine(W, Streams, Where, "longer than 4096 bytes");
+    std::string_view Text = Line;
+    if (Reader.Number == 1 && Text.compare(0, 3, "\xEF\xBB\xBF") == 0) Text.remove_prefix(3);
+    const LineKind Kind = ParseMeasurement(Text, Request.JulianDates, M, Problem);
+    if (Kind == LineKind::Skipped) continue;
+    if (Kind == LineKind::Refused) return RefuseLine(W, Streams, Where, Problem);
+    if (!HaveGeometry || M.InstantText != LastInstant) {
+      const JulianDate Before = Value.JD;
+      if (!ReadInstantText(M.InstantText, Request.JulianDates, Streams, Value, Problem))
+        return RefuseLine(W, Streams, Where, ShownField(M.InstantText) + ": " + Problem);
+      if (!HaveGeometry || !(Value.JD == Before))
+        Geometry = DiscGeometryAt(Value.JD, ProjectionOf(Request));
+      LastInstant = M.InstantText;
+      HaveGeometry = true;
+    }
+    DiscOffset Offset;
+    if (!DiscOffsetOf(Request.Frame, M.X, M.Y, Offset, Problem)) return RefuseLine(W, Streams, Where, Problem);
+    HeliographicPoint Point;
+    if (!sunpole::HeliographicOfDiscPoint(Geometry, static_cast<double>(Offset.West),
+                                 static_cast<double>(Offset.North), Point))
+      return RefuseLine(W, Streams, Where, "outside the disc");
+    long double Area = 0.0L;
+    if (M.HasArea && !HemisphereMillionths(M.Area, Request.Frame.Radius, Point.Mu, Area, Problem))
+      return RefuseLine(W, Streams, Where, Problem);
+    if (HeaderDue) AppendLocatedHeader(W.Pending, Request.Table);
+    HeaderDue = false;
+    const LocatedValues Located{Point.Latitude, Point.Longitude, Point.CentralMeridianDistance, Point.Mu};
+    AppendLocatedRow(W.Pending, Value.Text, Located, M.HasArea, Area, M.Label, Request.Table);
+    FlushIfFull(W);
+    if (W.Failed != 0) break;
+  }
+  if (HeaderDue) AppendLocatedHeader(W.Pending, Request.Table);
+  return Finish(W, Streams);
+}
+
+int RunLocate(const ToolRequest& Request, Writer& W, const ToolStreams& Streams) {
+  LineReader Reader;
+  Reader.Source = Streams.Input;
+  if (Request.LocateFile == "-") return LocateLines(Request, Reader, "standard input", W, Streams);
+  int Fd = OpenForReading(Request.LocateFile);
+  if (Fd < 0) {
+    ReportError(Streams.Error, ToolName, "--locate " + Request.LocateFile,
+                std::string("cannot open: ") + std::strerror(errno));
+    return ExitUsage;
+  }
+  Reader.Source = ByteSource{ReadFd, &Fd};
+  const int Code = LocateLines(Request, Reader, Request.LocateFile, W, Streams);
+  CloseFd(Fd);
+  return Code;
+}
+
+// The starts of the rotations within the range: from the rotation in
+// progress at its first instant on, while they begin before its end.
+int RunRotations(const ToolRequest& Request, Writer& W, const ToolStreams& Streams) {
+  if (Request.Header) AppendRotationHeader(W.Pending, Request.Table);
+  int64_t N = static_cast<int64_t>(std::floor(CarringtonRotation(Request.TimingFrom)));
+  for (; W.Failed == 0; ++N) {
+    const JulianDate Start = sunpole::CarringtonRotationStart(N);
+    if (!(Start <= Request.TimingTo)) break;
+    if (Start < Request.TimingFrom) continue;
+    AppendRotationRow(W.Pending, N, Start, Request.Table);
+    FlushIfFull(W);
+  }
+  return Finish(W, Streams);
+}
+
+// The passages within the range, each found from a day after the last.
+int RunPassages(const ToolRequest& Request, Writer& W, const ToolStreams& Streams) {
+  if (Request.Header) AppendPassageHeader(W.Pending, Request.Table);
+  // The longitude in (0, 360]: at 0 (as 360) a rotation begins, and the
+  // passage is the first of that rotation.
+  long double Longitude = std::fmod(static_cast<long double>(Request.PassageLongitude), 360.0L);
+  if (Longitude <= 0.0L) Longitude = Longitude + 360.0L;
+  const long double Part = (360.0L - Longitude) / 360.0L;
+  JulianDate From = Request.TimingFrom;
+  while (W.Failed == 0) {
+    const JulianDate Passage = sunpole::NextCentralMeridianPassage(Request.PassageLongitude, From);
+    if (!(Passage <= Request.TimingTo)) break;
+    // The rotation number is N + (360 - L0) / 360 there, L0 the longitude.
+    const int64_t N = static_cast<int64_t>(std::floor(CarringtonRotation(Passage) - Part + 0.5L));
+    AppendPassageRow(W.Pending, N, Passage, Request.Table);
+    FlushIfFull(W);
+    From = Passage + 1.0L;
+  }
+  return Finish(W, Streams);
+}
+
 int RunMode(const ToolRequest& Request, Writer& W, const ToolStreams& Streams) {
   switch (Request.Mode) {
     case ToolMode::Help: W.Pending = HelpText(); return Finish(W, Streams);
@@ -618,6 +872,9 @@ int RunMode(const ToolRequest& Request, Writer& W, const ToolStreams& Streams) {
     case ToolMode::Input: return RunInput(Request, W, Streams);
     case ToolMode::Range: return RunRange(Request, W, Streams);
     case ToolMode::Disk: return RunDisk(Request, W, Streams);
+    case ToolMode::Locate: return RunLocate(Request, W, Streams);
+    case ToolMode::Rotations: return RunRotations(Request, W, Streams);
+    case ToolMode::Passages: return RunPassages(Request, W, Streams);
   }
   return ExitUsage;
 }
@@ -686,6 +943,9 @@ ToolMode ModeOf(const ScannedArguments& A) {
   if (A.Help) return ToolMode::Help;
   if (A.Version) return ToolMode::Version;
   if (GivenOf(A, OptionKey::Disk).Given) return ToolMode::Disk;
+  if (GivenOf(A, OptionKey::Locate).Given) return ToolMode::Locate;
+  if (GivenOf(A, OptionKey::Rotations).Given) return ToolMode::Rotations;
+  if (GivenOf(A, OptionKey::Cmp).Given) return ToolMode::Passages;
   if (GivenOf(A, OptionKey::From).Given || GivenOf(A, OptionKey::To).Given || GivenOf(A, OptionKey::Step).Given)
     return ToolMode::Range;
   if (!A.Positional.empty() && A.Positional[0] == "-") return ToolMode::Input;
@@ -705,6 +965,27 @@ int CheckInstantArguments(const ScannedArguments& A, ToolMode Mode, const ToolSt
         if (!GivenOf(A, Key).Given)
           return Usage(Streams, Options[IndexOf(Key)].Long, "missing: a range needs --from, --to and --step");
       break;
+    case ToolMode::Locate: {
+      if (!P.empty()) return Usage(Streams, P[0], "--locate reads its measurements from its FILE, not arguments");
+      const auto Has = [&A](OptionKey Key) { return GivenOf(A, Key).Given; };
+      if (Has(OptionKey::Polar) && Has(OptionKey::Centre))
+        return Usage(Streams, "--polar", "cannot be combined with --centre (the image form)");
+      if (Has(OptionKey::Polar) && Has(OptionKey::Mirror))
+        return Usage(Streams, "--mirror", "does not apply to --polar: the position angle is the sky's own");
+      if (Has(OptionKey::North) && !Has(OptionKey::Centre))
+        return Usage(Streams, "--north", "needs --centre, the image form");
+      if (Has(OptionKey::Centre) && !Has(OptionKey::Radius))
+        return Usage(Streams, "--centre", "needs --radius, the disc's radius in pixels");
+      break;
+    }
+    case ToolMode::Rotations:
+    case ToolMode::Passages: {
+      const char* const Name = Mode == ToolMode::Rotations ? "--rotations" : "--cmp";
+      if (!P.empty()) return Usage(Streams, P[0], std::string("instants cannot be given with ") + Name);
+      for (const OptionKey Key : {OptionKey::From, OptionKey::To})
+        if (!GivenOf(A, Key).Given) return Usage(Streams, Name, "needs a range: --from and --to");
+      break;
+    }
     case ToolMode::Input:
     case ToolMode::List:
       if (P.empty())
@@ -719,6 +1000,22 @@ int CheckInstantArguments(const ScannedArguments& A, ToolMode Mode, const ToolSt
   return ExitSuccess;
 }
 
+// The flags of the spot modes into Request, and --mirror and
+// --orthographic refused for a table without --where.
+int CheckSpotOptions(const ScannedArguments& A, ToolRequest& Request, const ToolStreams& Streams) {
+  Request.Frame.Mirror = Request.Disk.Mirror;
+  Request.WhereMirror = Request.Disk.Mirror;
+  Request.Orthographic = GivenOf(A, OptionKey::Orthographic).Given;
+  if (GivenOf(A, OptionKey::Polar).Given) Request.Frame.Form = MeasurementForm::Polar;
+  const bool Table = (Bit(Request.Mode) & TableModes) != 0;
+  const bool Where = GivenOf(A, OptionKey::Where).Given || GivenOf(A, OptionKey::WhereCmd).Given;
+  if (Table && !Where && Request.Disk.Mirror)
+    return Usage(Streams, GivenOf(A, OptionKey::Mirror).Spelling, "is only for --disk, --locate and --where");
+  if (Table && !Where && Request.Orthographic)
+    return Usage(Streams, GivenOf(A, OptionKey::Orthographic).Spelling, "is only for --locate and --where");
+  return ExitSuccess;
+}
+
 }  // namespace
 
 int ReadToolRequest(const std::vector<std::string>& Arguments, const ToolStreams& Streams,
@@ -728,6 +1025,7 @@ int ReadToolRequest(const std::vector<std::string>& Arguments, const ToolStreams
   if (const int Code = ScanArguments(Arguments, Streams, A)) return Code;
   Request.Mode = ModeOf(A);
   if (Request.Mode == ToolMode::Help || Request.Mode == ToolMode::Version) return ExitSuccess;
+  if (const int Code = CheckOneMode(A.Given, A.Order, Streams)) return Code;
   if (const int Code = CheckModeOfOptions(A.Given, A.Order, Request.Mode, Streams)) return Code;
   if (const int Code = CheckInstantArguments(A, Request.Mode, Streams)) return Code;
 
@@ -745,9 +1043,20 @@ int ReadToolRequest(const std::vector<std::string>& Arguments, const ToolStreams
       }
     }
   }
+  if (const int Code = CheckSpotOptions(A, Request, Streams)) return Code;
   if (const int Code = ConvertValues(A.Given, Streams, Request)) return Code;
-  if (Request.Mode == ToolMode::Range && NanosecondsOf(Request.To) < NanosecondsOf(Request.From))
+  const bool Timing = Request.Mode == ToolMode::Rotations || Request.Mode == ToolMode::Passages;
+  if ((Request.Mode == ToolMode::Range || Timing) && NanosecondsOf(Request.To) < NanosecondsOf(Request.From))
     return Usage(Streams, Typed(GivenOf(A, OptionKey::To)), "before " + Typed(GivenOf(A, OptionKey::From)));
+  if (Timing) {
+    Request.TimingFrom = JulianDateOfInstant(Request.From);
+    Request.TimingTo = JulianDateOfInstant(Request.To);
+    // One rotation start and one passage a rotation.
+    const long double Rows = std::floor(CarringtonRotation(Request.TimingTo)) -
+                             std::floor(CarringtonRotation(Request.TimingFrom)) + 1.0L;
+    if (!(Rows <= static_cast<long double>(MostTimingRows)))
+      return Usage(Streams, Typed(GivenOf(A, OptionKey::To)), "the range would list more than 1000000 rows");
+  }
   if (Request.Mode == ToolMode::List) {
     std::string Problem;
     for (const std::string& Text : A.Positional) {

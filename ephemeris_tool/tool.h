@@ -11,6 +11,7 @@
 #include "common/byte_io.h"
 #include "ephemeris_tool/disc.h"
 #include "ephemeris_tool/instant.h"
+#include "ephemeris_tool/locate.h"
 #include "ephemeris_tool/table.h"
 
 // Where the tool reads and writes, and its clocks and terminal tests.
@@ -43,6 +44,9 @@ enum class ToolMode {
   Input,    // "-": instants as lines of standard input
   Range,    // --from, --to, --step
   Disk,     // --disk INSTANT
+  Locate,     // --locate FILE: measurements reduced to heliographic places
+  Rotations,  // --rotations: the starts of the rotations in --from, --to
+  Passages,   // --cmp LON: the meridian passages of LON in --from, --to
 };
 
 // One instant as read: its canonical UT text and its Julian Date.
@@ -66,6 +70,27 @@ struct ToolRequest {
   // Range.
   Instant From{}, To{};  // --from, --to
   Nanoseconds Step = 0;  // --step, > 0
+
+  // List, Input and Range with --where or --where-cmd: rows of the disc
+  // position of one heliographic place instead of the angles.
+  bool Where = false;
+  bool WhereCentralMeridian = false;  // --where-cmd: the longitude is a CMD
+  double WhereLatitude = 0.0;         // degrees, [-90, 90]
+  double WhereLongitude = 0.0;        // degrees, Carrington or CMD, finite
+  bool WhereMirror = false;           // --mirror: x toward the east
+
+  // Locate: --locate FILE ("-" for standard input) and the form of the
+  // measurements (--polar, --centre, --north, --radius, --mirror).
+  std::string LocateFile;
+  MeasurementFrame Frame;
+
+  // Locate and --where: --orthographic, the observer at infinity.
+  bool Orthographic = false;
+
+  // Rotations and Passages: Julian Dates of --from and --to; Passages: the
+  // Carrington longitude of --cmp, degrees, finite.
+  sunpole::JulianDate TimingFrom = 0.0L, TimingTo = 0.0L;
+  double PassageLongitude = 0.0;
 
   // Every mode that writes: -o FILE; empty for standard output.
   std::string OutputFile;

@@ -4,8 +4,8 @@
 # Configures and builds the fuzz preset (clang, libFuzzer, address and
 # undefined-behaviour sanitizers) in build-fuzz/, then runs each harness -
 # all of them, or those named (parse_integer, parse_real, parse_clock_time,
-# julian_date, write_fixed, dialogue, parse_instant) - for SECONDS seconds, one after the
-# other, one process at a time.  Each harness works on
+# julian_date, write_fixed, dialogue, parse_instant, parse_measurement) -
+# for SECONDS seconds, one after the other, one process at a time.  Each harness works on
 # build-fuzz/fuzz-corpus/<harness>/, which starts as a copy of the
 # checked-in tests/fuzz/corpus/<harness>/ and keeps from run to run the new
 # inputs found; an input that fails a check, crashes or hangs is written to
@@ -31,7 +31,8 @@ if [ $# -lt 1 ] || ! [[ $1 =~ ^[0-9]+$ ]]; then
 fi
 seconds=$1
 shift
-all=(parse_integer parse_real parse_clock_time julian_date write_fixed dialogue parse_instant)
+all=(parse_integer parse_real parse_clock_time julian_date write_fixed dialogue parse_instant
+  parse_measurement)
 harnesses=("$@")
 [ ${#harnesses[@]} -gt 0 ] || harnesses=("${all[@]}")
 for h in "${harnesses[@]}"; do

@@ -1,0 +1,150 @@
+// The measurement lines of sunpole-ephemeris --locate.
+//
+// Checks, on the input as a line (both with and without --jd):
+// - a skipped line is blank or a comment after its blanks;
+// - a refused line gives a problem of one line (no control byte), and the
+//   error line written for it is exactly one line;
+// - a measured line gives finite X and Y, an area greater than zero when
+//   there is one, an instant text that begins the line after its blanks
+//   (with one space for the blanks before a time), no blank around the
+//   instant or the label, and a label that is the end of the line; the
+//   fields written back with single blanks read back to the same values.
+// And on the decimal numbers (first byte 0xD1): an accepted text is finite
+// and reads back the same when written with 21 significant digits (within
+// the rounding of that text); a refused one gives one line.
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "ephemeris_tool/locate.h"
+#include "ephemeris_tool/tool.h"
+#include "tests/fuzz/fuzz_support.h"
+
+namespace {
+
+bool IsOneLine(const std::string& Text) {
+  for (const char C : Text) {
+    const unsigned char U = static_cast<unsigned char>(C);
+    if (U < 32 || U == 127) return false;
+  }
+  return true;
+}
+
+bool IsBlank(char C) { return C == ' ' || C == '\t'; }
+
+std::ptrdiff_t AppendTo(void* Context, const char* Data, std::size_t Size, int&) {
+  static_cast<std::string*>(Context)->append(Data, Size);
+  return static_cast<std::ptrdiff_t>(Size);
+}
+
+void CheckErrorLine(const std::string& Text, const std::string& Problem) {
+  FUZZ_CHECK(!Problem.empty() && IsOneLine(Problem), Shown(Text) + " gave " + Shown(Problem));
+  std::string Line;
+  ReportError(ByteSink{AppendTo, &Line}, ToolName, "line 1", Problem);
+  FUZZ_CHECK(Line.find('\n') == Line.size() - 1 && Line.find('\r') == std::string::npos,
+             Shown(Line));
+}
+
+std::string Number(long double X) {
+  char Buffer[64];
+  std::snprintf(Buffer, sizeof Buffer, "%.21Lg", X);
+  return Buffer;
+}
+
+// Within the extended range where 21 digits and their power of ten read
+// back to within a few units in the last place: no denormal, no overflow.
+bool Ordinary(long double X) { return X == 0.0L || (std::fabs(X) > 1e-4900L && std::fabs(X) < 1e4900L); }
+
+bool Close(long double A, long double B) { return A == B || std::fabs(A - B) <= std::fabs(A) * 1e-18L; }
+
+void CheckLine(const std::string& Text, bool JulianDates) {
+  Measurement M;
+  std::string Problem;
+  const LineKind Kind = ParseMeasurement(Text, JulianDates, M, Problem);
+  std::string_view Line = Text;
+  if (!Line.empty() && Line.back() == '\r') Line.remove_suffix(1);
+  std::size_t Start = 0;
+  while (Start < Line.size() && IsBlank(Line[Start])) ++Start;
+  if (Kind == LineKind::Skipped) {
+    FUZZ_CHECK(Start == Line.size() || Line[Start] == '#', Shown(Text) + " skipped");
+    return;
+  }
+  FUZZ_CHECK(Start < Line.size() && Line[Start] != '#', Shown(Text) + " not skipped");
+  if (Kind == LineKind::Refused) {
+    CheckErrorLine(Text, Problem);
+    return;
+  }
+  FUZZ_CHECK(std::isfinite(M.X) && std::isfinite(M.Y), Shown(Text));
+  FUZZ_CHECK(!M.HasArea || (std::isfinite(M.Area) && M.Area > 0.0L), Shown(Text));
+  // The instant: the first field, or a date and its time with one space.
+  const std::string& I = M.InstantText;
+  FUZZ_CHECK(!I.empty() && !IsBlank(I.front()) && !IsBlank(I.back()), Shown(Text));
+  const std::size_t Space = I.find(' ');
+  FUZZ_CHECK(I.find('\t') == std::string::npos, Shown(Text));
+  if (Space == std::string::npos) {
+    FUZZ_CHECK(Line.substr(Start, I.size()) == I, Shown(Text));
+  } else {
+    FUZZ_CHECK(!JulianDates && I.find(' ', Space + 1) == std::string::npos, Shown(Text));
+    FUZZ_CHECK(Line.substr(Start, Space) == I.substr(0, Space), Shown(Text));
+    FUZZ_CHECK(I.find(':', Space) != std::string::npos, Shown(Text));
+  }
+  // The label: the end of the line, without blanks around it.
+  const std::string_view L = M.Label;
+  if (!L.empty()) {
+    FUZZ_CHECK(!IsBlank(L.front()) && !IsBlank(L.back()), Shown(Text));
+    FUZZ_CHECK(Line.size() >= L.size(), Shown(Text));
+    std::size_t End = Line.size();
+    while (End > 0 && IsBlank(Line[End - 1])) --End;
+    FUZZ_CHECK(Line.substr(End - L.size(), L.size()) == L, Shown(Text));
+  }
+  // Written back with single blanks, the line reads the same.
+  if (!Ordinary(M.X) || !Ordinary(M.Y) || (M.HasArea && !Ordinary(M.Area))) return;
+  std::string Again = I + " " + Number(M.X) + " " + Number(M.Y);
+  if (M.HasArea) Again += " " + Number(M.Area);
+  else if (!L.empty()) Again += " -";
+  if (!L.empty()) Again += " " + std::string(L);
+  // One CR at the end of a line is the line end's, not the label's.
+  if (!L.empty() && L.back() == '\r') Again += '\r';
+  Measurement Back;
+  FUZZ_CHECK(ParseMeasurement(Again, JulianDates, Back, Problem) == LineKind::Measured,
+             Shown(Again) + " from " + Shown(Text) + ": " + Problem);
+  FUZZ_CHECK(Back.InstantText == I && Close(Back.X, M.X) && Close(Back.Y, M.Y) &&
+                 Back.HasArea == M.HasArea && (!M.HasArea || Close(Back.Area, M.Area)) &&
+                 Back.Label == L,
+             Shown(Again) + " from " + Shown(Text));
+}
+
+void CheckDecimal(const std::string& Text) {
+  long double Value = 0.0L;
+  std::string Problem;
+  if (!ParseDecimal(Text, Value, Problem)) {
+    CheckErrorLine(Text, Problem);
+    return;
+  }
+  FUZZ_CHECK(std::isfinite(Value), Shown(Text));
+  if (!Ordinary(Value)) return;
+  long double Back = 0.0L;
+  const std::string Again = Number(Value);
+  FUZZ_CHECK(ParseDecimal(Again, Back, Problem) && Close(Back, Value),
+             Shown(Again) + " from " + Shown(Text) + ": " + Problem);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, std::size_t Size) {
+  if (Size > 4096) return 0;  // the command refuses longer lines
+  const std::string Text(reinterpret_cast<const char*>(Data), Size);
+  if (Size > 0 && Data[0] == 0xD1) {
+    CheckDecimal(Text.substr(1));
+    return 0;
+  }
+  // One line: the command splits at LF.
+  const std::string Line = Text.substr(0, Text.find('\n'));
+  CheckLine(Line, false);
+  CheckLine(Line, true);
+  return 0;
+}
