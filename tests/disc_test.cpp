@@ -146,6 +146,15 @@ bool Crossing(const std::vector<Point>& A, const std::vector<Point>& B, Point& A
 // sky) and the direction towards the observer; turning it about the line of
 // sight by P puts the pole at position angle P (from north towards east).
 // On the page west is right (left when mirrored) and north up.
+//
+// Two projections of the sky frame onto the page.  Orthographic: the
+// observer at infinity, the first two coordinates kept, the hemisphere
+// Z > 0 seen.  Perspective: the observer at (0, 0, D), D solar radii; the
+// line from the observer through the point meets the plane of the sky
+// (Z = 0) at D / (D - Z) times its first two coordinates, the rays that
+// graze the sphere meet it on the circle of radius D / sqrt(D^2 - 1), and
+// the page is scaled so that this circle is the limb; a point is seen when
+// the observer is above its tangent plane, Z > 1 / D.
 
 struct Vec3 {
   double X, Y, Z;
@@ -184,12 +193,16 @@ Vec3 Heliographic(double LatDeg, double LonWestDeg) {
   return {std::cos(B) * std::cos(W), std::cos(B) * std::sin(W), std::sin(B)};
 }
 
+constexpr double AtInfinity = HUGE_VAL;
+
 struct Projection {
   Mat3 ToSky;  // heliographic to (celestial west, celestial north, towards observer)
   double CX, CY, R, Mirror;
+  double D;  // the observer's distance, solar radii; AtInfinity: orthographic
 
-  Projection(double B0, double P, double CentreX, double CentreY, double Radius, bool Mirrored)
-      : ToSky(), CX(CentreX), CY(CentreY), R(Radius), Mirror(Mirrored ? -1.0 : 1.0) {
+  Projection(double B0, double P, double CentreX, double CentreY, double Radius, bool Mirrored,
+             double Distance = AtInfinity)
+      : ToSky(), CX(CentreX), CY(CentreY), R(Radius), Mirror(Mirrored ? -1.0 : 1.0), D(Distance) {
     const Vec3 Observer = {std::cos(B0), 0.0, std::sin(B0)};
     const Vec3 West = {0.0, 1.0, 0.0};
     // The north pole's direction with its part along the line of sight
@@ -211,16 +224,35 @@ struct Projection {
 
   Vec3 Sky(Vec3 H) const { return Apply(ToSky, H); }
 
+  bool Perspective() const { return D != AtInfinity; }
+
+  // Z of the sky frame at the limb: 1 / D, 0 at infinity.
+  double LimbZ() const { return 1.0 / D; }
+
+  bool Visible(Vec3 H) const { return Sky(H).Z > LimbZ(); }
+
   Point Page(Vec3 H) const {
     const Vec3 S = Sky(H);
-    return {CX + Mirror * R * S.X, CY - R * S.Y};
+    const double K = Perspective() ? std::sqrt(D * D - 1.0) / (D - S.Z) : 1.0;
+    return {CX + Mirror * R * K * S.X, CY - R * K * S.Y};
   }
 
-  // The heliographic vector of a page point on the front of the disc.
+  // The heliographic vector of a page point on the front of the disc: in
+  // the perspective the nearer meeting of the sphere with the line from the
+  // observer through the point of the plane of the sky.
   Vec3 Back(Point Pt) const {
     const double W = Mirror * (Pt.X - CX) / R, N = (CY - Pt.Y) / R;
-    const double Z = std::sqrt(std::fmax(0.0, 1.0 - W * W - N * N));
-    return Apply(Transposed(ToSky), {W, N, Z});
+    if (!Perspective()) {
+      const double Z = std::sqrt(std::fmax(0.0, 1.0 - W * W - N * N));
+      return Apply(Transposed(ToSky), {W, N, Z});
+    }
+    // (0, 0, D) + T (W Q, N Q, -D) on the unit sphere, Q = D / sqrt(D^2 - 1):
+    // A T^2 - 2 D^2 T + D^2 - 1 = 0, A the squared length of the direction.
+    const double Q = D / std::sqrt(D * D - 1.0);
+    const Vec3 Dir = {W * Q, N * Q, -D};
+    const double A = Dot(Dir, Dir);
+    const double T = (D * D - std::sqrt(std::fmax(0.0, D * D * D * D - A * (D * D - 1.0)))) / A;
+    return Apply(Transposed(ToSky), {T * Dir.X, T * Dir.Y, D + T * Dir.Z});
   }
 };
 
@@ -245,11 +277,11 @@ double AngleDifference(double A, double B) {
 double LimbLatitude(const Projection& Pr, double LonWestDeg, bool SouthEnd) {
   double Lo = SouthEnd ? -90.0 : 0.0;
   double Hi = SouthEnd ? 0.0 : 90.0;
-  const auto Z = [&](double Lat) { return Pr.Sky(Heliographic(Lat, LonWestDeg)).Z; };
-  const bool LoVisible = Z(Lo) > 0.0;
+  const auto Seen = [&](double Lat) { return Pr.Visible(Heliographic(Lat, LonWestDeg)); };
+  const bool LoVisible = Seen(Lo);
   for (int I = 0; I < 200; ++I) {
     const double Mid = 0.5 * (Lo + Hi);
-    if ((Z(Mid) > 0.0) == LoVisible) {
+    if (Seen(Mid) == LoVisible) {
       Lo = Mid;
     } else {
       Hi = Mid;
@@ -308,13 +340,25 @@ TEST_P(DiscGeometryTest, MatchesIndependentProjection) {
   ASSERT_EQ(Axis.P > 0.0 ? 1 : -1, C.SignP) << "P " << Axis.P;
   const double R = C.Diameter / 2.0;
 
-  for (const bool Mirror : {false, true}) {
-    SCOPED_TRACE(Mirror ? "mirrored" : "as in the sky");
+  // Each projection, as in the sky and mirrored.
+  for (int32_t K = 0; K < 4; ++K) {
+    const bool Mirror = K % 2 == 1;
+    const DiscProjection Kind = K < 2 ? DiscProjection::Perspective : DiscProjection::Orthographic;
+    SCOPED_TRACE(std::string(Mirror ? "mirrored" : "as in the sky") +
+                 (Kind == DiscProjection::Perspective ? ", perspective" : ", orthographic"));
     DiscOptions Options;
     Options.Diameter = C.Diameter;
     Options.Grid = C.Grid;
     Options.Mirror = Mirror;
+    Options.Projection = Kind;
     const std::string Svg = DiscSvg(JD, InstantOfCase(C), Options);
+    // The Earth's distance in solar radii, 0.983 to 1.017 au of 215.03.
+    const double D = Kind == DiscProjection::Perspective
+                         ? static_cast<double>(DiscGeometryAt(JD, Kind).Distance)
+                         : AtInfinity;
+    if (Kind == DiscProjection::Perspective) {
+      ASSERT_TRUE(D > 211.0 && D < 219.0) << D;
+    }
 
     // The limb: radius from the diameter, centred across the page.
     const Element Limb = ElementById(Svg, "limb");
@@ -325,10 +369,17 @@ TEST_P(DiscGeometryTest, MatchesIndependentProjection) {
     const double CX = Attribute(Limb, "cx"), CY = Attribute(Limb, "cy");
     EXPECT_GE(CY - R, 10.0);
     EXPECT_LE(CY + R, 297.0 - 60.0);  // room for the caption
-    const Projection Pr(Axis.B0, Axis.P, CX, CY, R, Mirror);
+    const Projection Pr(Axis.B0, Axis.P, CX, CY, R, Mirror, D);
+    // The lengths of the disc's plane, seen at the distance Depth of the
+    // sphere's centre along the line of sight: in the perspective larger
+    // nearer the observer by sqrt(D^2 - 1) / (D - Depth).
+    const auto Seen = [&](double Length, double Depth) {
+      return Pr.Perspective() ? Length * std::sqrt(D * D - 1.0) / (D - Depth) : Length;
+    };
 
     // The poles: at position angle P (north) and P + 180 degrees (south),
-    // R cos B0 from the centre; the one facing the observer is filled.
+    // R cos B0 from the centre (seen at the depth +-sin B0); the one facing
+    // the observer is filled.
     for (const bool North : {true, false}) {
       SCOPED_TRACE(North ? "north pole" : "south pole");
       const Element Pole = ElementById(Svg, North ? "north-pole" : "south-pole");
@@ -338,11 +389,13 @@ TEST_P(DiscGeometryTest, MatchesIndependentProjection) {
       const Point Want = Pr.Page({0.0, 0.0, North ? 1.0 : -1.0});
       EXPECT_NEAR(At.X, Want.X, Micrometres);
       EXPECT_NEAR(At.Y, Want.Y, Micrometres);
-      EXPECT_NEAR(Distance(At, {CX, CY}), R * std::cos(Axis.B0), Micrometres);
+      EXPECT_NEAR(Distance(At, {CX, CY}),
+                  Seen(R * std::cos(Axis.B0), (North ? 1.0 : -1.0) * std::sin(Axis.B0)),
+                  Micrometres);
       const double PA = PositionAngleOnPage(Pr, At);
       EXPECT_NEAR(AngleDifference(PA, Axis.P + (North ? 0.0 : 3.14159265358979323846)), 0.0,
                   Micrometres / R);
-      const bool Facing = North ? Axis.B0 > 0.0 : Axis.B0 < 0.0;
+      const bool Facing = (North ? std::sin(Axis.B0) : -std::sin(Axis.B0)) > Pr.LimbZ();
       EXPECT_EQ(Pole.Attributes.count("stroke-dasharray") == 0, Facing);
       if (North) {
         EXPECT_LT(At.Y, CY);  // |P| < 90 degrees: the north pole is in the upper half
@@ -353,8 +406,8 @@ TEST_P(DiscGeometryTest, MatchesIndependentProjection) {
       }
     }
 
-    // The equator crosses the central meridian R sin|B0| from the centre,
-    // on the side away from the visible pole.
+    // The equator crosses the central meridian R sin|B0| from the centre
+    // (seen at the depth cos B0), on the side away from the visible pole.
     const Element Equator = ElementById(Svg, "equator");
     const Element Central = ElementById(Svg, "central-meridian");
     ASSERT_TRUE(Equator.Found && Central.Found);
@@ -364,7 +417,8 @@ TEST_P(DiscGeometryTest, MatchesIndependentProjection) {
     const Point WantCross = Pr.Page(Heliographic(0.0, 0.0));
     EXPECT_NEAR(Cross.X, WantCross.X, OnCurve);
     EXPECT_NEAR(Cross.Y, WantCross.Y, OnCurve);
-    EXPECT_NEAR(Distance(Cross, {CX, CY}), R * std::fabs(std::sin(Axis.B0)), OnCurve);
+    EXPECT_NEAR(Distance(Cross, {CX, CY}), Seen(R * std::fabs(std::sin(Axis.B0)), std::cos(Axis.B0)),
+                OnCurve);
     const Point NorthPole = Pr.Page({0.0, 0.0, 1.0});
     const double TowardsNorth =
         (Cross.X - CX) * (NorthPole.X - CX) + (Cross.Y - CY) * (NorthPole.Y - CY);
@@ -402,9 +456,10 @@ TEST_P(DiscGeometryTest, MatchesIndependentProjection) {
                                        : "parallel-s" + std::to_string(-Lat);
       SCOPED_TRACE(Id);
       const Element Path = ElementById(Svg, Id);
-      // Facing the observer somewhere: within 90 degrees of the disc centre
-      // (latitude B0 on the central meridian).
-      EXPECT_EQ(Path.Found, std::fabs(Lat * DegreeD - Axis.B0) < 90.0 * DegreeD);
+      // Facing the observer somewhere: its point nearest to the disc centre
+      // (latitude B0 on the central meridian), at the depth cos(Lat - B0),
+      // is seen (within 90 degrees of the centre, in the orthographic).
+      EXPECT_EQ(Path.Found, std::cos(Lat * DegreeD - Axis.B0) > Pr.LimbZ());
       if (!Path.Found) continue;
       for (const Point& Pt : PathPoints(Path.Attributes.at("d"))) {
         EXPECT_LE(Distance(Pt, {CX, CY}), R + Micrometres);
@@ -630,7 +685,7 @@ std::vector<Point> VisiblePolyline(const Projection& Pr, double From, double To,
   std::vector<Point> Line;
   for (double D = From; D <= To + 1e-9; D += 1.0) {
     const Vec3 H = OnSphere(D);
-    if (Pr.Sky(H).Z > 0.0) Line.push_back(Pr.Page(H));
+    if (Pr.Visible(H)) Line.push_back(Pr.Page(H));
   }
   return Line;
 }
@@ -656,7 +711,10 @@ bool CheckPage(JulianDate JD, const DiscOptions& Options, SweepCounts& Counts) {
   const AxisOrientation Axis = SolarOrientationAt(JD);
   const double CX = static_cast<double>(L.CentreX), CY = static_cast<double>(L.CentreY);
   const double R = Options.Diameter / 2.0;
-  const Projection Pr(Axis.B0, Axis.P, CX, CY, R, Options.Mirror);
+  const double D = Options.Projection == DiscProjection::Perspective
+                       ? static_cast<double>(DiscGeometryAt(JD, Options.Projection).Distance)
+                       : AtInfinity;
+  const Projection Pr(Axis.B0, Axis.P, CX, CY, R, Options.Mirror, D);
   std::ostringstream Where;
   Where << "JD " << std::setprecision(12) << static_cast<double>(JD) << " diameter "
         << Options.Diameter << " grid " << Options.Grid << (Options.Mirror ? " mirrored" : "")
@@ -783,7 +841,7 @@ bool CheckPage(JulianDate JD, const DiscOptions& Options, SweepCounts& Counts) {
       // corner within 3.5 mm of its crossing and nearer to it than to the
       // crossings of the next meridians either side.
       const Point On = Pr.Page(Heliographic(0.0, West));
-      if (Pr.Sky(Heliographic(0.0, West)).Z <= 0.0) return Fail(T, "names a hidden crossing");
+      if (!Pr.Visible(Heliographic(0.0, West))) return Fail(T, "names a hidden crossing");
       const Point Corner = {B.Left, B.Top};
       const double Own = Distance(On, Corner);
       if (Own > 3.5 || B.Left < On.X || B.Top < On.Y - 0.5) {
@@ -796,16 +854,24 @@ bool CheckPage(JulianDate JD, const DiscOptions& Options, SweepCounts& Counts) {
       }
       (West > 0.0 ? EquatorWest : EquatorEast) = true;
     } else {
-      // Outside the limb, near the meridian's end on it.
-      // The meridian runs from the visible pole to the limb: halving
-      // between the two poles finds where it passes behind.
-      double Lo = Axis.B0 > 0.0 ? 90.0 : -90.0, Hi = -Lo;
-      for (int K = 0; K < 100; ++K) {
-        const double Mid = 0.5 * (Lo + Hi);
-        (Pr.Sky(Heliographic(Mid, West)).Z > 0.0 ? Lo : Hi) = Mid;
+      // Outside the limb, near the meridian's end on it.  The meridian
+      // runs from the visible pole to the limb; in the perspective, for
+      // |sin B0| < 1 / D, both poles are hidden and it has two ends on the
+      // limb.  Each end: halving within the degree of latitude where the
+      // meridian passes behind.
+      double Nearest = HUGE_VAL;
+      for (double Lat = -90.0; Lat < 90.0; Lat += 1.0) {
+        double Lo = Lat, Hi = Lat + 1.0;
+        const bool LoSeen = Pr.Visible(Heliographic(Lo, West));
+        if (LoSeen == Pr.Visible(Heliographic(Hi, West))) continue;
+        for (int K = 0; K < 60; ++K) {
+          const double Mid = 0.5 * (Lo + Hi);
+          (Pr.Visible(Heliographic(Mid, West)) == LoSeen ? Lo : Hi) = Mid;
+        }
+        Nearest = std::fmin(Nearest,
+                            DistanceToBox(Pr.Page(Heliographic(LoSeen ? Lo : Hi, West)), B));
       }
-      const Point End = Pr.Page(Heliographic(Lo, West));
-      if (DistanceToBox(End, B) > 3.0) return Fail(T, "stands away from its meridian's end");
+      if (!(Nearest <= 3.0)) return Fail(T, "stands away from its meridian's end");
     }
   }
   if (Options.Grid > 0 && !(LatitudeZero && LatitudeNorth && LatitudeSouth)) {
