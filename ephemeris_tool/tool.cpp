@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "common/number_text.h"
+#include "ephemeris_tool/marks.h"
 #include "ephemeris_tool/progress.h"
 
 #ifdef _WIN32
@@ -35,7 +36,7 @@ constexpr uint32_t WritingModes = TableModes | Bit(ToolMode::Disk);
 
 enum class OptionKey {
   JulianDates, From, To, Step, Format, Decimals, NoHeader, Output,
-  Disk, Diameter, Grid, Mirror, Meridians, Overlay,
+  Disk, Diameter, Grid, Mirror, Meridians, Overlay, Mark, Marks,
   Observer, Site, Instrument, Seeing, Transparency, Start, End, Notes,
   Help, Version,
 };
@@ -50,6 +51,7 @@ struct OptionRow {
   const char* ValueName;  // nullptr for a flag
   uint32_t Modes;         // where it applies
   const char* Help;       // the line of --help
+  bool Repeatable = false;  // a value option that may be given again
 };
 
 // Every option, in the order of --help.  An option is added here, with a
@@ -83,6 +85,10 @@ constexpr OptionRow Options[] = {
   {OptionKey::Mirror,      "--mirror",    nullptr, nullptr,    Bit(ToolMode::Disk), "exchange east and west on the disc"},
   {OptionKey::Overlay,     "--overlay",   nullptr, nullptr,    Bit(ToolMode::Disk),
    "the grid page for transparent film, without the form"},
+  {OptionKey::Mark,        "--mark",      nullptr, "LAT,LON[,LABEL]", Bit(ToolMode::Disk),
+   "mark a spot at latitude LAT, Carrington longitude LON (repeatable)", true},
+  {OptionKey::Marks,       "--marks",     nullptr, "FILE",     Bit(ToolMode::Disk),
+   "mark the spots of FILE, lines LAT LON [LABEL...]"},
   {OptionKey::Observer,    "--observer",  nullptr, "TEXT",     Bit(ToolMode::Disk), "observer's name on the form"},
   {OptionKey::Site,        "--site",      nullptr, "TEXT",     Bit(ToolMode::Disk), "observing site on the form"},
   {OptionKey::Instrument,  "--instrument", nullptr, "TEXT",    Bit(ToolMode::Disk), "instrument on the form"},
@@ -104,6 +110,8 @@ struct GivenOption {
   std::string Spelling;  // "-o", "--output": as typed
   std::string Value;
   bool Joined = false;   // typed as --name=value
+  std::vector<GivenOption> Earlier;  // a repeatable option: its values before
+                                     // this one, in the order typed
 };
 
 // The option with its value as the user typed it: "--grid 20", "--grid=20".
@@ -309,6 +317,26 @@ int ConvertValues(const GivenOption (&Given)[OptionCount], const ToolStreams& St
         Problem = DiscFormTextProblem(static_cast<DiscField>(Field), G.Value);
         if (!Problem.empty()) return Usage(Streams, Options[K].Long, Problem);
         Request.Disk.Form[Field] = G.Value;
+        break;
+      }
+      case OptionKey::Mark: {
+        // Every --mark in the order typed, before the marks of --marks.
+        std::vector<const GivenOption*> All;
+        for (const GivenOption& E : G.Earlier) All.push_back(&E);
+        All.push_back(&G);
+        std::vector<DiscMark> Marks;
+        for (const GivenOption* E : All) {
+          DiscMark Mark;
+          if (!ParseMarkOption(E->Value, Mark, Problem)) return Usage(Streams, Typed(*E), Problem);
+          Marks.push_back(Mark);
+        }
+        Request.Disk.Marks.insert(Request.Disk.Marks.begin(), Marks.begin(), Marks.end());
+        break;
+      }
+      case OptionKey::Marks: {
+        std::vector<DiscMark> Marks;
+        if (!ReadMarksFile(G.Value, Marks, Problem)) return Usage(Streams, G.Value, Problem);
+        Request.Disk.Marks.insert(Request.Disk.Marks.end(), Marks.begin(), Marks.end());
         break;
       }
       case OptionKey::Disk:
@@ -674,9 +702,14 @@ int ScanArguments(const std::vector<std::string>& Arguments, const ToolStreams& 
       return Usage(Streams, Name, std::string("needs a value: ") + Row->ValueName);
     }
     if (Row->ValueName != nullptr && G.Value.empty()) return Usage(Streams, Name, "the value is empty");
-    if (A.Given[Index].Given && Row->ValueName != nullptr)
+    if (A.Given[Index].Given && Row->ValueName != nullptr && !Row->Repeatable)
       return Usage(Streams, Name, "is given more than once");
     if (!A.Given[Index].Given) A.Order.push_back(Index);
+    if (A.Given[Index].Given) {
+      G.Earlier = std::move(A.Given[Index].Earlier);
+      A.Given[Index].Earlier.clear();
+      G.Earlier.push_back(A.Given[Index]);
+    }
     A.Given[Index] = G;
   }
   return ExitSuccess;
