@@ -8,11 +8,18 @@
 //   X = cos B sin W                           (towards solar west)
 //   Y = sin B cos B0 - cos B cos W sin B0     (towards the axis' north end)
 //   Z = sin B sin B0 + cos B cos W cos B0     (towards the observer)
-// and is visible for Z > 0; the orthographic projection keeps X and Y.
-// Turning (X, Y) by P counter-clockwise gives celestial west and north,
-// and the page has north up and west right (east left), or west left when
-// mirrored.  ProjectOnPage is the one routine that maps the sphere to the
-// page; the curves find their ends on the limb from its visibility alone.
+// The orthographic projection keeps X and Y and shows Z >= 0; the
+// perspective, from the Earth at D solar radii, takes the ray from the
+// Earth through the point to the plane of the sky, X and Y over
+// (D - Z) tan(apparent radius), and shows Z >= 1/D, the cap inside the
+// grazing rays.  Both put the limb at 1.  Turning by P counter-clockwise
+// gives celestial west and north, and the page has north up and west right
+// (east left), or west left when mirrored.  These are the library's disc
+// frame and its projections (DiscPointOfCentralMeridianDistance), on the
+// geometry of one evaluation of the model, so that a point of the page
+// reduces with HeliographicOfDiscPoint to what is drawn there.
+// ProjectOnPage is the one routine that maps the sphere to the page; the
+// curves find their ends on the limb from its visibility alone.
 
 #include "ephemeris_tool/disc.h"
 
@@ -21,6 +28,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -270,9 +278,10 @@ SinCos OfRadians(long double X) { return {std::sin(X), std::cos(X)}; }
 // The page geometry of one disc.
 struct DiscGeometry {
   long double CentreX, CentreY;  // disc centre, mm
-  long double LimbRadius;        // mm
+  long double LimbRadius;        // mm: the apparent radius
   SinCos B0, P;
   long double WestSign;  // +1: west to the right; -1 mirrored
+  sunpole::DiscGeometry Sky;  // the instant in the page's projection
 };
 
 // A point of the sphere on the page.
@@ -290,12 +299,29 @@ PagePoint FromDisc(const DiscGeometry& G, long double X, long double Y) {
 }
 
 // The page position and visibility of the heliographic point at latitude
-// Lat and longitude Lon west of the central meridian.
+// Lat and longitude Lon west of the central meridian: the disc point of
+// DiscPointOfCentralMeridianDistance, in the same order of operations, from
+// the sines and cosines given.
 SpherePoint ProjectOnPage(const DiscGeometry& G, SinCos Lat, SinCos Lon) {
   const long double X = Lat.Cos * Lon.Sin;
   const long double Y = Lat.Sin * G.B0.Cos - Lat.Cos * Lon.Cos * G.B0.Sin;
   const long double Z = Lat.Sin * G.B0.Sin + Lat.Cos * Lon.Cos * G.B0.Cos;
-  return {FromDisc(G, X, Y), Z > 0.0L};
+  if (G.Sky.Projection == DiscProjection::Perspective) {
+    const long double Scale = 1.0L / ((G.Sky.Distance - Z) * G.Sky.TanRadius);
+    return {FromDisc(G, X * Scale, Y * Scale), Z >= G.Sky.LimbMu};
+  }
+  return {FromDisc(G, X, Y), Z >= G.Sky.LimbMu};
+}
+
+// A pole on the page: the north end of the axis, or the south end.
+SpherePoint PoleOnPage(const DiscGeometry& G, bool North) {
+  return ProjectOnPage(G, OfDegrees(North ? 90 : -90), OfDegrees(0));
+}
+
+// Distance of a pole from the disc centre on the page, mm.
+long double PoleDistance(const DiscGeometry& G, bool North) {
+  const PagePoint At = PoleOnPage(G, North).At;
+  return std::hypot(At.X - G.CentreX, At.Y - G.CentreY);
 }
 
 // Page point at a position angle (from celestial north towards east) and a
@@ -304,14 +330,15 @@ PagePoint AtPositionAngle(const DiscGeometry& G, SinCos PA, long double Distance
   return {G.CentreX - G.WestSign * PA.Sin * Distance, G.CentreY - PA.Cos * Distance};
 }
 
-DiscGeometry GeometryOf(const AxisOrientation& Axis, const DiscOptions& Options) {
+DiscGeometry GeometryOf(const sunpole::DiscGeometry& Sky, const DiscOptions& Options) {
   DiscGeometry G;
   G.CentreX = DiscCentreX;
   G.CentreY = DiscCentreY;
   G.LimbRadius = static_cast<long double>(Options.Diameter) / 2.0L;
-  G.B0 = OfRadians(Axis.B0);
-  G.P = OfRadians(Axis.P);
+  G.B0 = {Sky.SinB0, Sky.CosB0};
+  G.P = {Sky.SinP, Sky.CosP};
   G.WestSign = Options.Mirror ? -1.0L : 1.0L;
+  G.Sky = Sky;
   return G;
 }
 
@@ -771,10 +798,9 @@ SinCos SouthOf(SinCos PA) { return {-PA.Sin, -PA.Cos}; }
 // The letters N and S on the axis inside their poles, to its left (or
 // right, where the left has no room).
 void PlacePoleLetters(Obstacles& O, std::vector<DiscText>& Texts, const DiscGeometry& G) {
-  const long double R = G.LimbRadius;
   for (const bool North : {true, false}) {
     const SinCos PA = North ? G.P : SouthOf(G.P);
-    const PagePoint At = AtPositionAngle(G, PA, R * G.B0.Cos - PoleLetterInset);
+    const PagePoint At = AtPositionAngle(G, PA, PoleDistance(G, North) - PoleLetterInset);
     const long double Half = CapHeight * PoleLetterSize / 2.0L;
     const long double Lean = std::fabs(G.P.Sin / G.P.Cos) * Half;
     const long double Shift = LabelGap + AxisStroke / 2.0L + HeavyStroke / 2.0L + Lean;
@@ -1055,12 +1081,13 @@ void AppendPoleMarker(std::string& Out, const char* Id, PagePoint At, bool Visib
   Out += Visible ? "\"/>\n" : "\" stroke-width=\"0.25\"/>\n";
 }
 
-// The poles: the ends of the axis on the sphere, at R cos B0 from the
-// centre; the north pole faces the observer for B0 > 0.
-void AppendPoles(std::string& Out, const DiscGeometry& G, double B0) {
-  const long double Distance = G.LimbRadius * G.B0.Cos;
-  AppendPoleMarker(Out, "north-pole", AtPositionAngle(G, G.P, Distance), B0 >= 0.0);
-  AppendPoleMarker(Out, "south-pole", AtPositionAngle(G, SouthOf(G.P), Distance), B0 <= 0.0);
+// The poles: the ends of the axis on the sphere, on the axis' line (in the
+// orthographic projection R cos B0 from the centre); the north pole faces
+// the observer for B0 > 0 (in the perspective for sin B0 >= 1 / D).
+void AppendPoles(std::string& Out, const DiscGeometry& G) {
+  const SpherePoint North = PoleOnPage(G, true), South = PoleOnPage(G, false);
+  AppendPoleMarker(Out, "north-pole", North.At, North.Visible);
+  AppendPoleMarker(Out, "south-pole", South.At, South.Visible);
 }
 
 void AppendCompassTicks(std::string& Out, const DiscGeometry& G) {
@@ -1117,6 +1144,122 @@ void AppendRotationArrow(std::string& Out, const DiscGeometry& G) {
   Out += "</g>\n";
 }
 
+// ---------------------------------------------------------------------------
+// Marks: spots at their heliographic places.
+
+// A mark's dot: radius, mm, as large as a pole marker, so that the labels
+// of the grid keep clear of it as of those; its colour.
+constexpr long double MarkRadius = PoleMarker;
+constexpr const char* MarkColour = "#0047ab";
+// The line that names the marks behind the disc: its baseline, under the
+// caption's last line and above the form.
+constexpr long double HiddenMarksY = CaptionTop + 33.2L;
+
+// Page point of a disc point of the library's frame: celestial west and
+// north, units of the apparent radius.
+PagePoint OnPage(const DiscGeometry& G, long double West, long double North) {
+  return {G.CentreX + G.WestSign * G.LimbRadius * West, G.CentreY - G.LimbRadius * North};
+}
+
+// Where each mark stands: the disc point of its latitude and Carrington
+// longitude by DiscPointOfCarringtonLongitude, the inverse of the
+// reduction, on the page's geometry.
+std::vector<DiscMarkPlace> MarkPlaces(const DiscGeometry& G, const DiscOptions& Options) {
+  constexpr long double NaN = std::numeric_limits<long double>::quiet_NaN();
+  std::vector<DiscMarkPlace> Places;
+  for (const DiscMark& M : Options.Marks) {
+    DiscPoint Point;
+    DiscMarkPlace Place{NaN, NaN, false};
+    if (DiscPointOfCarringtonLongitude(G.Sky, M.Latitude, M.Longitude, Point) && Point.Visible) {
+      const PagePoint At =
+          OnPage(G, static_cast<long double>(Point.X), static_cast<long double>(Point.Y));
+      Place = {At.X, At.Y, true};
+    }
+    Places.push_back(Place);
+  }
+  return Places;
+}
+
+// The label of each visible mark, bold, beside its dot on the right (on
+// the left where the right has no room inside the margin); the dots and the
+// labels become obstacles for the grid's labels.
+void PlaceMarkLabels(Obstacles& O, std::vector<DiscText>& Texts,
+                     const std::vector<DiscMarkPlace>& Places, const DiscOptions& Options) {
+  for (std::size_t I = 0; I < Places.size(); ++I) {
+    const DiscMarkPlace& At = Places[I];
+    if (!At.Visible) continue;
+    O.Marks.push_back({At.X, At.Y});
+    const std::string& Label = Options.Marks[I].Label;
+    if (Label.empty()) continue;
+    const long double Baseline = At.Y + CapHeight * DiscMarkLabelSize / 2.0L;
+    const long double Gap = MarkRadius + LabelGap;
+    DiscText T = MakeText(DiscTextRole::Mark, Label, At.X + Gap, Baseline, -1, DiscMarkLabelSize, true);
+    if (T.Right > PageWidth - DiscPageMargin) {
+      T = MakeText(DiscTextRole::Mark, Label, At.X - Gap, Baseline, 1, DiscMarkLabelSize, true);
+    }
+    T.Id = "mark-label-" + std::to_string(I + 1);
+    O.Texts.push_back(BoxOf(T));
+    Texts.push_back(T);
+  }
+}
+
+// The marks on the far side, named under the caption with their latitude
+// and longitude: "Behind the disc (latitude, Carrington longitude): AR 1
+// (12.0, 240.0); mark 3 (-5.0, 100.0)."  A mark without a label is named
+// by its number.  Where the line would pass the caption's right edge the
+// last ones are counted instead ("; and 2 more").
+void PlaceHiddenMarks(std::vector<DiscText>& Texts, const DiscOptions& Options,
+                      const std::vector<DiscMarkPlace>& Places) {
+  std::vector<std::string> Names;
+  for (std::size_t I = 0; I < Places.size(); ++I) {
+    if (Places[I].Visible) continue;
+    const DiscMark& M = Options.Marks[I];
+    long double Longitude = std::fmod(static_cast<long double>(M.Longitude), 360.0L);
+    if (Longitude < 0.0L) Longitude += 360.0L;
+    std::string Lon;
+    AppendLongitude(Lon, Longitude, 1);
+    Names.push_back((M.Label.empty() ? "mark " + std::to_string(I + 1) : M.Label) + " (" +
+                    DegreesText(static_cast<long double>(M.Latitude), 1) + ", " + Lon + ")");
+  }
+  if (Names.empty()) return;
+  for (std::size_t Shown = Names.size() + 1; Shown-- > 0;) {
+    std::string Text = "Behind the disc (latitude, Carrington longitude): ";
+    for (std::size_t K = 0; K < Shown; ++K) Text += (K > 0 ? "; " : "") + Names[K];
+    if (Shown < Names.size()) {
+      Text += (Shown > 0 ? "; and " : "") + std::to_string(Names.size() - Shown) +
+              (Shown > 0 ? " more" : " marks");
+    }
+    Text += ".";
+    DiscText T = MakeText(DiscTextRole::Caption, Text, TextLeft, HiddenMarksY, -1, NoteSize, false);
+    if (T.Right > TextRight && Shown > 0) continue;
+    T.Id = "marks-behind";
+    Texts.push_back(T);
+    return;
+  }
+}
+
+// The dots of the visible marks, over the grid, ringed in white so that
+// they stand out on its lines; their labels with a white halo.
+void AppendMarks(std::string& Out, const DiscLayout& Layout) {
+  bool Any = false;
+  for (const DiscMarkPlace& At : Layout.Marks) Any = Any || At.Visible;
+  if (!Any) return;
+  Out += "<g fill=\"" + std::string(MarkColour) + "\" stroke=\"#fff\" stroke-width=\"0.2\">\n";
+  for (std::size_t I = 0; I < Layout.Marks.size(); ++I) {
+    const DiscMarkPlace& At = Layout.Marks[I];
+    if (!At.Visible) continue;
+    Out += "<circle id=\"mark-" + std::to_string(I + 1) + "\"";
+    AppendAttribute(Out, "cx", At.X);
+    AppendAttribute(Out, "cy", At.Y);
+    AppendAttribute(Out, "r", MarkRadius);
+    Out += "/>\n";
+  }
+  Out += "</g>\n";
+  AppendTexts(Out, Layout, {DiscTextRole::Mark},
+              "fill=\"" + std::string(MarkColour) +
+                  "\" stroke=\"#fff\" stroke-width=\"0.5\" paint-order=\"stroke\"");
+}
+
 }  // namespace
 
 long double DiscTextWidth(const std::string& Text, long double Size, bool Bold) {
@@ -1150,19 +1293,22 @@ std::string DiscFormTextProblem(DiscField Field, const std::string& Text) {
 }
 
 DiscLayout LayOutDisc(JulianDate JD, const std::string& InstantText, const DiscOptions& Options) {
-  const AxisOrientation Axis = SolarOrientationAt(JD);
   DiscLayout Layout;
+  Layout.Geometry = DiscGeometryAt(JD, Options.Projection);
+  const AxisOrientation& Axis = Layout.Geometry.Axis;
   Layout.P = Axis.P;
   Layout.B0 = Axis.B0;
   Layout.L0 = Axis.L0;
   Layout.Rotation = CarringtonRotationOf(JD, Axis);
-  const DiscGeometry G = GeometryOf(Axis, Options);
+  const auto G = GeometryOf(Layout.Geometry, Options);
   Layout.CentreX = G.CentreX;
   Layout.CentreY = G.CentreY;
   Layout.LimbRadius = G.LimbRadius;
 
   std::vector<DiscText>& Texts = Layout.Texts;
   PlaceCaption(Texts, JD, InstantText, Options, Axis, Layout.Rotation);
+  Layout.Marks = MarkPlaces(G, Options);
+  PlaceHiddenMarks(Texts, Options, Layout.Marks);
   if (!Options.Overlay) PlaceForm(Texts, Options);
   PlaceScaleBar(Texts, Options);
 
@@ -1172,10 +1318,10 @@ DiscLayout LayOutDisc(JulianDate JD, const std::string& InstantText, const DiscO
   const long double Reach = G.LimbRadius + AxisOverhang;
   AddStrokes(O, {AtPositionAngle(G, G.P, Reach), AtPositionAngle(G, SouthOf(G.P), Reach)}, false,
              AxisStroke);
-  const long double PoleDistance = G.LimbRadius * G.B0.Cos;
-  O.Marks.push_back(AtPositionAngle(G, G.P, PoleDistance));
-  O.Marks.push_back(AtPositionAngle(G, SouthOf(G.P), PoleDistance));
+  O.Marks.push_back(PoleOnPage(G, true).At);
+  O.Marks.push_back(PoleOnPage(G, false).At);
   PlaceCompass(O, Texts, G);
+  PlaceMarkLabels(O, Texts, Layout.Marks, Options);
   if (Options.Grid > 0) {
     const Curve Equator = VisibleCurve(G, Parallel(0));
     const Curve Central = VisibleCurve(G, Meridian(0));
@@ -1193,11 +1339,7 @@ DiscLayout LayOutDisc(JulianDate JD, const std::string& InstantText, const DiscO
 
 std::string DiscSvg(JulianDate JD, const std::string& InstantText, const DiscOptions& Options) {
   const DiscLayout Layout = LayOutDisc(JD, InstantText, Options);
-  AxisOrientation Axis;
-  Axis.P = Layout.P;
-  Axis.B0 = Layout.B0;
-  Axis.L0 = Layout.L0;
-  const DiscGeometry G = GeometryOf(Axis, Options);
+  const auto G = GeometryOf(Layout.Geometry, Options);
 
   std::string Out;
   Out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
@@ -1216,7 +1358,7 @@ std::string DiscSvg(JulianDate JD, const std::string& InstantText, const DiscOpt
   if (!Options.Overlay) AppendDriftLine(Out, G);
   AppendGrid(Out, G, Options, GridMeridians(Options, Layout.L0));
   AppendLimb(Out, G);
-  AppendPoles(Out, G, Layout.B0);
+  AppendPoles(Out, G);
   AppendCompassTicks(Out, G);
   AppendTexts(Out, Layout, {DiscTextRole::PoleLetter},
               "fill=\"" + std::string(AxisColour) +
@@ -1225,10 +1367,23 @@ std::string DiscSvg(JulianDate JD, const std::string& InstantText, const DiscOpt
   AppendTexts(Out, Layout,
               {DiscTextRole::Latitude, DiscTextRole::Longitude, DiscTextRole::LimbLongitude},
               "fill=\"#000\" stroke=\"#fff\" stroke-width=\"0.5\" paint-order=\"stroke\"");
+  AppendMarks(Out, Layout);
   AppendTexts(Out, Layout, {DiscTextRole::Caption, DiscTextRole::Form}, "fill=\"#000\"");
   if (!Options.Overlay) AppendFormRules(Out);
   AppendScaleBar(Out);
   if (!Options.Overlay) AppendRotationArrow(Out, G);
   Out += "</svg>\n";
   return Out;
+}
+
+std::string DiscMarkLabelProblem(const std::string& Text) {
+  for (std::size_t I = 0; I < Text.size();) {
+    const int32_t C = NextCodePoint(Text, I);
+    if (C < 0) return "is not UTF-8";
+    if (C < 32 || (C >= 127 && C <= 159)) return "holds a control character";
+  }
+  if (DiscTextWidth(Text, DiscMarkLabelSize, true) > DiscMarkLabelWidest) {
+    return "is wider than " + NumberText(DiscMarkLabelWidest) + " mm on the page";
+  }
+  return "";
 }

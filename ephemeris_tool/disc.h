@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "sunpole/heliographic.h"
 #include "sunpole/julian_date.h"
 
 // Diameters the page has room for, mm.  The largest leaves room for the
@@ -28,6 +29,17 @@ enum class DiscMeridians {
 enum class DiscField { Observer, Site, Instrument, Seeing, Transparency, Start, End, Notes };
 inline constexpr int32_t DiscFieldCount = 8;
 
+// A spot to mark on the disc at its heliographic place.
+struct DiscMark {
+  double Latitude;    // degrees, [-90, 90]
+  double Longitude;   // Carrington, degrees, any finite value
+  std::string Label;  // UTF-8, one line (DiscMarkLabelProblem); may be empty
+};
+
+// Font size of a mark's label, mm, and the widest label the page takes.
+inline constexpr long double DiscMarkLabelSize = 2.5L;
+inline constexpr long double DiscMarkLabelWidest = 40.0L;
+
 // How the disc is drawn; the caller has checked the values (a form text
 // with DiscFormTextProblem).
 struct DiscOptions {
@@ -42,6 +54,10 @@ struct DiscOptions {
                             // drift line, no rotation arrow
   std::string Form[DiscFieldCount];  // the form's texts, UTF-8, by DiscField;
                                      // an empty one leaves its line blank
+  // The projection of the sphere: the view from the Earth at the model's
+  // distance, as spots are reduced, or from infinity.
+  sunpole::DiscProjection Projection = sunpole::DiscProjection::Perspective;
+  std::vector<DiscMark> Marks;  // spots to mark, numbered from 1 in this order
 };
 
 // Where a text of the page sits, and what it is.
@@ -53,6 +69,7 @@ enum class DiscTextRole {
   Compass,        // N, E, S, W outside the limb
   Caption,
   Form,
+  Mark,           // label of a marked spot, beside it
 };
 
 // One text of the page.  Its box is the ink of the font that the page
@@ -72,11 +89,21 @@ struct DiscText {
   long double Left, Top, Right, Bottom;  // box, mm
 };
 
+// Where a mark of DiscOptions::Marks stands on the page.
+struct DiscMarkPlace {
+  long double X, Y;  // centre, mm from the top left corner; NaN when hidden
+  bool Visible;      // on the hemisphere facing the Earth (limb included)
+};
+
 // The laid-out page, the geometry that the SVG is written from.
 struct DiscLayout {
-  long double CentreX, CentreY, LimbRadius;  // mm
+  long double CentreX, CentreY, LimbRadius;  // mm; the limb is the apparent
+                                             // disc, r = 1 of the disc frame
   double P, B0, L0;                          // radians, SolarOrientationAt
   long double Rotation;                      // CarringtonRotationOf
+  sunpole::DiscGeometry Geometry;            // DiscGeometryAt in the page's
+                                             // projection: the one evaluation
+  std::vector<DiscMarkPlace> Marks;          // by DiscOptions::Marks
   std::vector<DiscText> Texts;               // every text of the page
 };
 
@@ -113,6 +140,10 @@ long double DiscTextWidth(const std::string& Text, long double Size, bool Bold);
 // "is not UTF-8", or "is wider than its line on the form (N mm)".
 std::string DiscFormTextProblem(DiscField Field, const std::string& Text);
 
+// Why a text cannot be a mark's label, or empty when it can: "holds a
+// control character", "is not UTF-8", or "is wider than 40 mm on the page".
+std::string DiscMarkLabelProblem(const std::string& Text);
+
 // The whole SVG page of the oriented disc for one instant.
 //
 // Given:    JD           extended  Julian Date (UT) of the instant
@@ -126,10 +157,13 @@ std::string DiscFormTextProblem(DiscField Field, const std::string& Text);
 // millimetres, so that printed at 100 % the disc is Diameter millimetres
 // across; everything stays DiscPageMargin inside the edges.  Celestial
 // north is up and east left (east right with Mirror); the letters N, E, S
-// and W stand outside the limb.  The visible hemisphere is an orthographic
-// projection of the Sun tilted by B0 and turned by P (counted from north
-// towards east), P, B0 and L0 from SolarOrientationAt.  Parallels and
-// meridians every Grid degrees are drawn as polylines of their visible
+// and W stand outside the limb.  The sphere is drawn in Options.Projection
+// with P, B0, L0 and the distance of DiscGeometryAt, the projection in
+// which HeliographicOfDiscPoint reduces a point: a point drawn on a grid
+// line reduces to that line's coordinates.  The limb is the apparent disc
+// (in the perspective the cap that faces the Earth, slightly less than a
+// hemisphere; in the orthographic projection the hemisphere).  Parallels
+// and meridians every Grid degrees are drawn as polylines of their visible
 // arcs only, each ending on the limb where it passes behind it.  The
 // rotation axis runs through the disc and a little beyond the limb, and
 // its ends at the poles are marked and labelled N and S (a hidden pole
@@ -140,11 +174,15 @@ std::string DiscFormTextProblem(DiscField Field, const std::string& Text);
 // (observer, site, instrument, seeing, transparency, start and end UT,
 // notes), a 100 mm scale bar and an arrow for the Sun's rotation, parallel
 // to its equator.  An overlay keeps the disc, the caption and the scale bar.
+// Each mark of Options.Marks that faces the Earth is a filled dot with its
+// label beside it; those on the far side are named in a line under the
+// caption, "Behind the disc: ...".
 //
 // Fixed hooks, all in page coordinates (mm), with no transform anywhere:
 // the limb <circle id="limb" cx cy r>, the north end of the axis
-// <circle id="north-pole" cx cy> at position angle P and distance
-// R cos B0 from the disc centre, the south end id="south-pole"; the
+// <circle id="north-pole" cx cy> at position angle P (in the orthographic
+// projection at R cos B0 from the disc centre), the south end
+// id="south-pole"; the
 // parallels <path id="parallel-n30">, "parallel-s30" and "equator", the
 // central meridian "central-meridian"; with DiscMeridians::Central the
 // meridians <path id="meridian-w30"> (30 degrees west of the central
@@ -157,4 +195,8 @@ std::string DiscFormTextProblem(DiscField Field, const std::string& Text);
 // long), the rotation arrow <line id="rotation-arrow"> from tail to head.
 // The form's texts are <text id="form-observer"> ... "form-notes", each
 // after its label, on its rule <line id="rule-observer"> ... "rule-notes".
+// Mark N (from 1, in the order of Options.Marks) facing the Earth is
+// <circle id="mark-N" cx cy r> with <text id="mark-label-N">; one on the
+// far side has no element, and the line under the caption is
+// <text id="marks-behind">.
 std::string DiscSvg(sunpole::JulianDate JD, const std::string& InstantText, const DiscOptions& Options);

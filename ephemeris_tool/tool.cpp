@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "common/number_text.h"
+#include "ephemeris_tool/marks.h"
 #include "ephemeris_tool/progress.h"
 #include "sunpole/heliographic.h"
 #include "sunpole/solar_axis.h"
@@ -41,7 +42,7 @@ constexpr uint32_t WritingModes = RowModes | Bit(ToolMode::Disk);
 
 enum class OptionKey {
   JulianDates, From, To, Step, Format, Decimals, NoHeader, Output,
-  Disk, Diameter, Grid, Mirror, Meridians, Overlay,
+  Disk, Diameter, Grid, Mirror, Meridians, Overlay, Mark, Marks,
   Observer, Site, Instrument, Seeing, Transparency, Start, End, Notes,
   Locate, Polar, Centre, North, Radius, Where, WhereCmd, Orthographic, Rotations, Cmp,
   Help, Version,
@@ -57,6 +58,7 @@ struct OptionRow {
   const char* ValueName;  // nullptr for a flag
   uint32_t Modes;         // where it applies
   const char* Help;       // the line of --help
+  bool Repeatable = false;  // a value option that may be given again
 };
 
 // Every option, in the order of --help.  An option is added here, with a
@@ -91,6 +93,10 @@ constexpr OptionRow Options[] = {
    "east on the right (the disc, --locate, --where)"},
   {OptionKey::Overlay,     "--overlay",   nullptr, nullptr,    Bit(ToolMode::Disk),
    "the grid page for transparent film, without the form"},
+  {OptionKey::Mark,        "--mark",      nullptr, "LAT,LON[,LABEL]", Bit(ToolMode::Disk),
+   "mark a spot at latitude LAT, Carrington longitude LON (repeatable)", true},
+  {OptionKey::Marks,       "--marks",     nullptr, "FILE",     Bit(ToolMode::Disk),
+   "mark the spots of FILE, lines LAT LON [LABEL...]"},
   {OptionKey::Observer,    "--observer",  nullptr, "TEXT",     Bit(ToolMode::Disk), "observer's name on the form"},
   {OptionKey::Site,        "--site",      nullptr, "TEXT",     Bit(ToolMode::Disk), "observing site on the form"},
   {OptionKey::Instrument,  "--instrument", nullptr, "TEXT",    Bit(ToolMode::Disk), "instrument on the form"},
@@ -114,8 +120,8 @@ constexpr OptionRow Options[] = {
    "the disc position of a Carrington place at the instants"},
   {OptionKey::WhereCmd,    "--where-cmd", nullptr, "LAT,CMD",  TableModes,
    "the same for a longitude from the central meridian"},
-  {OptionKey::Orthographic, "--orthographic", nullptr, nullptr, Bit(ToolMode::Locate) | TableModes,
-   "the observer at infinity instead of the Earth"},
+  {OptionKey::Orthographic, "--orthographic", nullptr, nullptr,
+   Bit(ToolMode::Locate) | TableModes | Bit(ToolMode::Disk), "the observer at infinity instead of the Earth"},
   {OptionKey::Rotations,   "--rotations", nullptr, nullptr,    Bit(ToolMode::Rotations),
    "the start of each Carrington rotation, --from to --to"},
   {OptionKey::Cmp,         "--cmp",       nullptr, "LON",      Bit(ToolMode::Passages),
@@ -133,6 +139,8 @@ struct GivenOption {
   std::string Spelling;  // "-o", "--output": as typed
   std::string Value;
   bool Joined = false;   // typed as --name=value
+  std::vector<GivenOption> Earlier;  // a repeatable option: its values before
+                                     // this one, in the order typed
 };
 
 // The option with its value as the user typed it: "--grid 20", "--grid=20".
@@ -357,6 +365,26 @@ int ConvertValues(const GivenOption (&Given)[OptionCount], const ToolStreams& St
         Problem = DiscFormTextProblem(static_cast<DiscField>(Field), G.Value);
         if (!Problem.empty()) return Usage(Streams, Options[K].Long, Problem);
         Request.Disk.Form[Field] = G.Value;
+        break;
+      }
+      case OptionKey::Mark: {
+        // Every --mark in the order typed, before the marks of --marks.
+        std::vector<const GivenOption*> All;
+        for (const GivenOption& E : G.Earlier) All.push_back(&E);
+        All.push_back(&G);
+        std::vector<DiscMark> Marks;
+        for (const GivenOption* E : All) {
+          DiscMark Mark;
+          if (!ParseMarkOption(E->Value, Mark, Problem)) return Usage(Streams, Typed(*E), Problem);
+          Marks.push_back(Mark);
+        }
+        Request.Disk.Marks.insert(Request.Disk.Marks.begin(), Marks.begin(), Marks.end());
+        break;
+      }
+      case OptionKey::Marks: {
+        std::vector<DiscMark> Marks;
+        if (!ReadMarksFile(G.Value, Marks, Problem)) return Usage(Streams, G.Value, Problem);
+        Request.Disk.Marks.insert(Request.Disk.Marks.end(), Marks.begin(), Marks.end());
         break;
       }
       case OptionKey::Disk:
@@ -931,9 +959,14 @@ int ScanArguments(const std::vector<std::string>& Arguments, const ToolStreams& 
       return Usage(Streams, Name, std::string("needs a value: ") + Row->ValueName);
     }
     if (Row->ValueName != nullptr && G.Value.empty()) return Usage(Streams, Name, "the value is empty");
-    if (A.Given[Index].Given && Row->ValueName != nullptr)
+    if (A.Given[Index].Given && Row->ValueName != nullptr && !Row->Repeatable)
       return Usage(Streams, Name, "is given more than once");
     if (!A.Given[Index].Given) A.Order.push_back(Index);
+    if (A.Given[Index].Given) {
+      G.Earlier = std::move(A.Given[Index].Earlier);
+      A.Given[Index].Earlier.clear();
+      G.Earlier.push_back(A.Given[Index]);
+    }
     A.Given[Index] = G;
   }
   return ExitSuccess;
@@ -1006,13 +1039,14 @@ int CheckSpotOptions(const ScannedArguments& A, ToolRequest& Request, const Tool
   Request.Frame.Mirror = Request.Disk.Mirror;
   Request.WhereMirror = Request.Disk.Mirror;
   Request.Orthographic = GivenOf(A, OptionKey::Orthographic).Given;
+  if (Request.Orthographic) Request.Disk.Projection = DiscProjection::Orthographic;
   if (GivenOf(A, OptionKey::Polar).Given) Request.Frame.Form = MeasurementForm::Polar;
   const bool Table = (Bit(Request.Mode) & TableModes) != 0;
   const bool Where = GivenOf(A, OptionKey::Where).Given || GivenOf(A, OptionKey::WhereCmd).Given;
   if (Table && !Where && Request.Disk.Mirror)
     return Usage(Streams, GivenOf(A, OptionKey::Mirror).Spelling, "is only for --disk, --locate and --where");
   if (Table && !Where && Request.Orthographic)
-    return Usage(Streams, GivenOf(A, OptionKey::Orthographic).Spelling, "is only for --locate and --where");
+    return Usage(Streams, GivenOf(A, OptionKey::Orthographic).Spelling, "is only for --disk, --locate and --where");
   return ExitSuccess;
 }
 

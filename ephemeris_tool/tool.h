@@ -97,7 +97,7 @@ struct ToolRequest {
 
   // Disk: --disk INSTANT and the disc's own options.
   ReadInstantValue DiskInstant;
-  DiscOptions Disk;  // --diameter, --grid, --mirror
+  DiscOptions Disk;  // --diameter, --grid, --mirror, ..., --mark, --marks
 };
 
 // Reads the arguments (without the program name) into Request.
@@ -109,10 +109,11 @@ struct ToolRequest {
 //
 // Options: "--name value", "--name=value" and "-o value"; "--" ends the
 // options, so that instants after it may begin with a minus sign.  A value
-// option given twice, an empty value, a value missing (or one that begins
-// with "--"), an unknown option and an option that does not apply to the
-// mode are refused.  Instants, the range and the disc's instant are read
-// here ("now" from Streams.SystemTime).
+// option given twice (but --mark, which adds a mark each time), an empty
+// value, a value missing (or one that begins with "--"), an unknown option
+// and an option that does not apply to the mode are refused.  Instants,
+// the range, the disc's instant and the marks (the file of --marks too)
+// are read here ("now" from Streams.SystemTime).
 int ReadToolRequest(const std::vector<std::string>& Arguments, const ToolStreams& Streams,
                     ToolRequest& Request);
 

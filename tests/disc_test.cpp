@@ -6,6 +6,7 @@
 #include "ephemeris/solar_axis.h"
 #include "tests/support/test_support.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -91,6 +92,13 @@ struct Point {
 
 double Distance(Point A, Point B) { return std::hypot(A.X - B.X, A.Y - B.Y); }
 
+// X with one decimal, as the page writes a mark's coordinates.
+std::string Fixed1(double X) {
+  char Text[32];
+  std::snprintf(Text, sizeof Text, "%.1f", X);
+  return Text;
+}
+
 // The vertices of a path made of M, L and Z commands with absolute
 // coordinates.
 std::vector<Point> PathPoints(const std::string& D) {
@@ -146,6 +154,15 @@ bool Crossing(const std::vector<Point>& A, const std::vector<Point>& B, Point& A
 // sky) and the direction towards the observer; turning it about the line of
 // sight by P puts the pole at position angle P (from north towards east).
 // On the page west is right (left when mirrored) and north up.
+//
+// Two projections of the sky frame onto the page.  Orthographic: the
+// observer at infinity, the first two coordinates kept, the hemisphere
+// Z > 0 seen.  Perspective: the observer at (0, 0, D), D solar radii; the
+// line from the observer through the point meets the plane of the sky
+// (Z = 0) at D / (D - Z) times its first two coordinates, the rays that
+// graze the sphere meet it on the circle of radius D / sqrt(D^2 - 1), and
+// the page is scaled so that this circle is the limb; a point is seen when
+// the observer is above its tangent plane, Z > 1 / D.
 
 struct Vec3 {
   double X, Y, Z;
@@ -184,12 +201,16 @@ Vec3 Heliographic(double LatDeg, double LonWestDeg) {
   return {std::cos(B) * std::cos(W), std::cos(B) * std::sin(W), std::sin(B)};
 }
 
+constexpr double AtInfinity = HUGE_VAL;
+
 struct Projection {
   Mat3 ToSky;  // heliographic to (celestial west, celestial north, towards observer)
   double CX, CY, R, Mirror;
+  double D;  // the observer's distance, solar radii; AtInfinity: orthographic
 
-  Projection(double B0, double P, double CentreX, double CentreY, double Radius, bool Mirrored)
-      : ToSky(), CX(CentreX), CY(CentreY), R(Radius), Mirror(Mirrored ? -1.0 : 1.0) {
+  Projection(double B0, double P, double CentreX, double CentreY, double Radius, bool Mirrored,
+             double Distance = AtInfinity)
+      : ToSky(), CX(CentreX), CY(CentreY), R(Radius), Mirror(Mirrored ? -1.0 : 1.0), D(Distance) {
     const Vec3 Observer = {std::cos(B0), 0.0, std::sin(B0)};
     const Vec3 West = {0.0, 1.0, 0.0};
     // The north pole's direction with its part along the line of sight
@@ -211,16 +232,35 @@ struct Projection {
 
   Vec3 Sky(Vec3 H) const { return Apply(ToSky, H); }
 
+  bool Perspective() const { return D != AtInfinity; }
+
+  // Z of the sky frame at the limb: 1 / D, 0 at infinity.
+  double LimbZ() const { return 1.0 / D; }
+
+  bool Visible(Vec3 H) const { return Sky(H).Z > LimbZ(); }
+
   Point Page(Vec3 H) const {
     const Vec3 S = Sky(H);
-    return {CX + Mirror * R * S.X, CY - R * S.Y};
+    const double K = Perspective() ? std::sqrt(D * D - 1.0) / (D - S.Z) : 1.0;
+    return {CX + Mirror * R * K * S.X, CY - R * K * S.Y};
   }
 
-  // The heliographic vector of a page point on the front of the disc.
+  // The heliographic vector of a page point on the front of the disc: in
+  // the perspective the nearer meeting of the sphere with the line from the
+  // observer through the point of the plane of the sky.
   Vec3 Back(Point Pt) const {
     const double W = Mirror * (Pt.X - CX) / R, N = (CY - Pt.Y) / R;
-    const double Z = std::sqrt(std::fmax(0.0, 1.0 - W * W - N * N));
-    return Apply(Transposed(ToSky), {W, N, Z});
+    if (!Perspective()) {
+      const double Z = std::sqrt(std::fmax(0.0, 1.0 - W * W - N * N));
+      return Apply(Transposed(ToSky), {W, N, Z});
+    }
+    // (0, 0, D) + T (W Q, N Q, -D) on the unit sphere, Q = D / sqrt(D^2 - 1):
+    // A T^2 - 2 D^2 T + D^2 - 1 = 0, A the squared length of the direction.
+    const double Q = D / std::sqrt(D * D - 1.0);
+    const Vec3 Dir = {W * Q, N * Q, -D};
+    const double A = Dot(Dir, Dir);
+    const double T = (D * D - std::sqrt(std::fmax(0.0, D * D * D * D - A * (D * D - 1.0)))) / A;
+    return Apply(Transposed(ToSky), {T * Dir.X, T * Dir.Y, D + T * Dir.Z});
   }
 };
 
@@ -245,11 +285,11 @@ double AngleDifference(double A, double B) {
 double LimbLatitude(const Projection& Pr, double LonWestDeg, bool SouthEnd) {
   double Lo = SouthEnd ? -90.0 : 0.0;
   double Hi = SouthEnd ? 0.0 : 90.0;
-  const auto Z = [&](double Lat) { return Pr.Sky(Heliographic(Lat, LonWestDeg)).Z; };
-  const bool LoVisible = Z(Lo) > 0.0;
+  const auto Seen = [&](double Lat) { return Pr.Visible(Heliographic(Lat, LonWestDeg)); };
+  const bool LoVisible = Seen(Lo);
   for (int I = 0; I < 200; ++I) {
     const double Mid = 0.5 * (Lo + Hi);
-    if ((Z(Mid) > 0.0) == LoVisible) {
+    if (Seen(Mid) == LoVisible) {
       Lo = Mid;
     } else {
       Hi = Mid;
@@ -308,13 +348,25 @@ TEST_P(DiscGeometryTest, MatchesIndependentProjection) {
   ASSERT_EQ(Axis.P > 0.0 ? 1 : -1, C.SignP) << "P " << Axis.P;
   const double R = C.Diameter / 2.0;
 
-  for (const bool Mirror : {false, true}) {
-    SCOPED_TRACE(Mirror ? "mirrored" : "as in the sky");
+  // Each projection, as in the sky and mirrored.
+  for (int32_t K = 0; K < 4; ++K) {
+    const bool Mirror = K % 2 == 1;
+    const DiscProjection Kind = K < 2 ? DiscProjection::Perspective : DiscProjection::Orthographic;
+    SCOPED_TRACE(std::string(Mirror ? "mirrored" : "as in the sky") +
+                 (Kind == DiscProjection::Perspective ? ", perspective" : ", orthographic"));
     DiscOptions Options;
     Options.Diameter = C.Diameter;
     Options.Grid = C.Grid;
     Options.Mirror = Mirror;
+    Options.Projection = Kind;
     const std::string Svg = DiscSvg(JD, InstantOfCase(C), Options);
+    // The Earth's distance in solar radii, 0.983 to 1.017 au of 215.03.
+    const double D = Kind == DiscProjection::Perspective
+                         ? static_cast<double>(DiscGeometryAt(JD, Kind).Distance)
+                         : AtInfinity;
+    if (Kind == DiscProjection::Perspective) {
+      ASSERT_TRUE(D > 211.0 && D < 219.0) << D;
+    }
 
     // The limb: radius from the diameter, centred across the page.
     const Element Limb = ElementById(Svg, "limb");
@@ -325,10 +377,17 @@ TEST_P(DiscGeometryTest, MatchesIndependentProjection) {
     const double CX = Attribute(Limb, "cx"), CY = Attribute(Limb, "cy");
     EXPECT_GE(CY - R, 10.0);
     EXPECT_LE(CY + R, 297.0 - 60.0);  // room for the caption
-    const Projection Pr(Axis.B0, Axis.P, CX, CY, R, Mirror);
+    const Projection Pr(Axis.B0, Axis.P, CX, CY, R, Mirror, D);
+    // The lengths of the disc's plane, seen at the distance Depth of the
+    // sphere's centre along the line of sight: in the perspective larger
+    // nearer the observer by sqrt(D^2 - 1) / (D - Depth).
+    const auto Seen = [&](double Length, double Depth) {
+      return Pr.Perspective() ? Length * std::sqrt(D * D - 1.0) / (D - Depth) : Length;
+    };
 
     // The poles: at position angle P (north) and P + 180 degrees (south),
-    // R cos B0 from the centre; the one facing the observer is filled.
+    // R cos B0 from the centre (seen at the depth +-sin B0); the one facing
+    // the observer is filled.
     for (const bool North : {true, false}) {
       SCOPED_TRACE(North ? "north pole" : "south pole");
       const Element Pole = ElementById(Svg, North ? "north-pole" : "south-pole");
@@ -338,11 +397,13 @@ TEST_P(DiscGeometryTest, MatchesIndependentProjection) {
       const Point Want = Pr.Page({0.0, 0.0, North ? 1.0 : -1.0});
       EXPECT_NEAR(At.X, Want.X, Micrometres);
       EXPECT_NEAR(At.Y, Want.Y, Micrometres);
-      EXPECT_NEAR(Distance(At, {CX, CY}), R * std::cos(Axis.B0), Micrometres);
+      EXPECT_NEAR(Distance(At, {CX, CY}),
+                  Seen(R * std::cos(Axis.B0), (North ? 1.0 : -1.0) * std::sin(Axis.B0)),
+                  Micrometres);
       const double PA = PositionAngleOnPage(Pr, At);
       EXPECT_NEAR(AngleDifference(PA, Axis.P + (North ? 0.0 : 3.14159265358979323846)), 0.0,
                   Micrometres / R);
-      const bool Facing = North ? Axis.B0 > 0.0 : Axis.B0 < 0.0;
+      const bool Facing = (North ? std::sin(Axis.B0) : -std::sin(Axis.B0)) > Pr.LimbZ();
       EXPECT_EQ(Pole.Attributes.count("stroke-dasharray") == 0, Facing);
       if (North) {
         EXPECT_LT(At.Y, CY);  // |P| < 90 degrees: the north pole is in the upper half
@@ -353,8 +414,8 @@ TEST_P(DiscGeometryTest, MatchesIndependentProjection) {
       }
     }
 
-    // The equator crosses the central meridian R sin|B0| from the centre,
-    // on the side away from the visible pole.
+    // The equator crosses the central meridian R sin|B0| from the centre
+    // (seen at the depth cos B0), on the side away from the visible pole.
     const Element Equator = ElementById(Svg, "equator");
     const Element Central = ElementById(Svg, "central-meridian");
     ASSERT_TRUE(Equator.Found && Central.Found);
@@ -364,7 +425,8 @@ TEST_P(DiscGeometryTest, MatchesIndependentProjection) {
     const Point WantCross = Pr.Page(Heliographic(0.0, 0.0));
     EXPECT_NEAR(Cross.X, WantCross.X, OnCurve);
     EXPECT_NEAR(Cross.Y, WantCross.Y, OnCurve);
-    EXPECT_NEAR(Distance(Cross, {CX, CY}), R * std::fabs(std::sin(Axis.B0)), OnCurve);
+    EXPECT_NEAR(Distance(Cross, {CX, CY}), Seen(R * std::fabs(std::sin(Axis.B0)), std::cos(Axis.B0)),
+                OnCurve);
     const Point NorthPole = Pr.Page({0.0, 0.0, 1.0});
     const double TowardsNorth =
         (Cross.X - CX) * (NorthPole.X - CX) + (Cross.Y - CY) * (NorthPole.Y - CY);
@@ -402,9 +464,10 @@ TEST_P(DiscGeometryTest, MatchesIndependentProjection) {
                                        : "parallel-s" + std::to_string(-Lat);
       SCOPED_TRACE(Id);
       const Element Path = ElementById(Svg, Id);
-      // Facing the observer somewhere: within 90 degrees of the disc centre
-      // (latitude B0 on the central meridian).
-      EXPECT_EQ(Path.Found, std::fabs(Lat * DegreeD - Axis.B0) < 90.0 * DegreeD);
+      // Facing the observer somewhere: its point nearest to the disc centre
+      // (latitude B0 on the central meridian), at the depth cos(Lat - B0),
+      // is seen (within 90 degrees of the centre, in the orthographic).
+      EXPECT_EQ(Path.Found, std::cos(Lat * DegreeD - Axis.B0) > Pr.LimbZ());
       if (!Path.Found) continue;
       for (const Point& Pt : PathPoints(Path.Attributes.at("d"))) {
         EXPECT_LE(Distance(Pt, {CX, CY}), R + Micrometres);
@@ -484,6 +547,312 @@ TEST(DiscMirror, ReflectsEveryPointAcrossTheVertical) {
     }
   }
 }
+
+// ---------------------------------------------------------------------------
+// Marks, and the page read back: a point drawn on the page reduces, with
+// the library's HeliographicOfDiscPoint, to the place it was drawn for.
+
+// Longitude difference in degrees, in (-180, 180].
+double LongitudeDifference(double A, double B) {
+  double D = std::fmod(A - B, 360.0);
+  if (D > 180.0) D -= 360.0;
+  if (D <= -180.0) D += 360.0;
+  return D;
+}
+
+// The page's disc frame read from its limb: centre, radius and the sign of
+// west on the page.
+struct PageFrame {
+  double CX, CY, R, WestSign;
+  // Disc frame (x west, y north, units of the radius) of a page point.
+  Point Disc(Point Pt) const { return {WestSign * (Pt.X - CX) / R, (CY - Pt.Y) / R}; }
+};
+
+PageFrame FrameOf(const std::string& Svg, bool Mirror) {
+  const Element Limb = ElementById(Svg, "limb");
+  EXPECT_TRUE(Limb.Found);
+  return {Attribute(Limb, "cx"), Attribute(Limb, "cy"), Attribute(Limb, "r"), Mirror ? -1.0 : 1.0};
+}
+
+// Reduces the page point Pt; Spread is the most that latitude or
+// longitude change when Pt moves by half a unit of the written decimals
+// (0.0005 mm) along one axis, summed over the two axes: what the three
+// decimals allow.
+bool ReducePagePoint(const DiscGeometry& G, const PageFrame& F, Point Pt, HeliographicPoint& H,
+                     double& Spread) {
+  const Point At = F.Disc(Pt);
+  if (!HeliographicOfDiscPoint(G, At.X, At.Y, H)) return false;
+  Spread = 0.0;
+  constexpr double Half = 0.0005;
+  for (const Point Axis : {Point{1.0, 0.0}, Point{0.0, 1.0}}) {
+    double Most = 0.0;
+    for (const double Sign : {1.0, -1.0}) {
+      const Point Near = F.Disc({Pt.X + Sign * Half * Axis.X, Pt.Y + Sign * Half * Axis.Y});
+      HeliographicPoint N;
+      if (!HeliographicOfDiscPoint(G, Near.X, Near.Y, N)) continue;  // past the limb
+      Most = std::fmax(Most, std::fabs(N.Latitude - H.Latitude));
+      Most = std::fmax(Most, std::fabs(LongitudeDifference(N.Longitude, H.Longitude)));
+    }
+    Spread += Most;
+  }
+  return true;
+}
+
+struct RoundTripCase {
+  const char* label;
+  int32_t Year, Month, Day, Hour;
+  double Diameter;
+  bool Mirror;
+  DiscProjection Projection;
+};
+
+// clang-format off
+constexpr RoundTripCase RoundTripCases[] = {
+  //                                 Y     M   D   h   mm     mirror  projection
+  {"FebruaryPerspective",          2019,  2,  3, 10, 150.0,  false, DiscProjection::Perspective},
+  {"FebruaryPerspectiveMirrored",  2019,  2,  3, 10, 150.0,  true,  DiscProjection::Perspective},
+  {"SeptemberPerspectiveLargest",  2023,  9,  8,  6, 170.0,  false, DiscProjection::Perspective},
+  {"JunePerspectiveSmallest",      2022,  6, 25, 12,  50.0,  true,  DiscProjection::Perspective},
+  {"FebruaryOrthographic",         2019,  2,  3, 10, 150.0,  false, DiscProjection::Orthographic},
+  {"SeptemberOrthographicMirrored",2023,  9,  8,  6, 120.0,  true,  DiscProjection::Orthographic},
+};
+// clang-format on
+
+// Marks all over the sphere, at central meridian distances from L0.
+constexpr double MarkLatitudes[] = {-75.0, -30.0, -4.5, 0.0, 12.25, 45.0, 80.0};
+constexpr double MarkDistances[] = {-120.0, -85.0, -60.0, -20.0, 0.0, 7.5, 40.0, 70.0, 88.0, 170.0};
+
+class DiscRoundTripTest : public testing::TestWithParam<RoundTripCase> {};
+
+TEST_P(DiscRoundTripTest, MarksAndGridLinesReduceToTheirPlaces) {
+  const RoundTripCase& C = GetParam();
+  const JulianDate JD = JulianDateAt(CalendarDate{C.Day, C.Month, C.Year}, C.Hour, 0, 0.0L);
+  const DiscGeometry G = DiscGeometryAt(JD, C.Projection);
+  const double L0 = G.Axis.L0 / DegreeD;
+  DiscOptions Options;
+  Options.Diameter = C.Diameter;
+  Options.Mirror = C.Mirror;
+  Options.Projection = C.Projection;
+  Options.Grid = 10;
+  for (const double Lat : MarkLatitudes) {
+    for (const double Cmd : MarkDistances) Options.Marks.push_back({Lat, L0 + Cmd, ""});
+  }
+  const DiscLayout Layout = LayOutDisc(JD, "2000-01-01T00:00:00Z", Options);
+  const std::string Svg = DiscSvg(JD, "2000-01-01T00:00:00Z", Options);
+  const PageFrame F = FrameOf(Svg, C.Mirror);
+  ASSERT_EQ(Layout.Marks.size(), Options.Marks.size());
+  // Visibility from the independent projection of the geometry test.
+  const Projection Pr(G.Axis.B0, G.Axis.P, F.CX, F.CY, F.R, C.Mirror,
+                      C.Projection == DiscProjection::Perspective ? static_cast<double>(G.Distance)
+                                                                  : AtInfinity);
+  int32_t Shown = 0, Hidden = 0;
+  for (std::size_t I = 0; I < Options.Marks.size(); ++I) {
+    const DiscMark& M = Options.Marks[I];
+    SCOPED_TRACE("mark " + std::to_string(I + 1) + " at " + std::to_string(M.Latitude) + ", CMD " +
+                 std::to_string(LongitudeDifference(M.Longitude, L0)));
+    const Element E = ElementById(Svg, "mark-" + std::to_string(I + 1));
+    const bool Visible = Pr.Visible(Heliographic(M.Latitude, LongitudeDifference(M.Longitude, L0)));
+    EXPECT_EQ(E.Found, Visible);
+    EXPECT_EQ(Layout.Marks[I].Visible, Visible);
+    if (!Visible) {
+      ++Hidden;
+      continue;
+    }
+    ++Shown;
+    // The laid-out place, unrounded: to 1e-6 degrees.
+    HeliographicPoint H;
+    const Point Exact = {static_cast<double>(Layout.Marks[I].X), static_cast<double>(Layout.Marks[I].Y)};
+    const Point AtExact = F.Disc(Exact);
+    ASSERT_TRUE(HeliographicOfDiscPoint(G, AtExact.X, AtExact.Y, H));
+    EXPECT_NEAR(H.Latitude, M.Latitude, 1e-6);
+    if (std::fabs(M.Latitude) < 89.0) {
+      EXPECT_NEAR(LongitudeDifference(H.Longitude, M.Longitude), 0.0, 1e-6);
+    }
+    // As written on the page, cx and cy with three decimals.
+    ASSERT_EQ(E.Tag, "circle");
+    double Spread = 0.0;
+    ASSERT_TRUE(ReducePagePoint(G, F, {Attribute(E, "cx"), Attribute(E, "cy")}, H, Spread));
+    EXPECT_NEAR(H.Latitude, M.Latitude, Spread + 1e-9);
+    EXPECT_NEAR(LongitudeDifference(H.Longitude, M.Longitude), 0.0, Spread + 1e-9);
+    // And the page point agrees with the independent projection.
+    const Point Want = Pr.Page(Heliographic(M.Latitude, LongitudeDifference(M.Longitude, L0)));
+    EXPECT_NEAR(Attribute(E, "cx"), Want.X, Micrometres);
+    EXPECT_NEAR(Attribute(E, "cy"), Want.Y, Micrometres);
+  }
+  EXPECT_GT(Shown, 25);
+  EXPECT_GT(Hidden, 10);
+
+  // Every vertex of a grid line reduces to that line: the parallels to
+  // their latitude, the meridians to their distance from the central
+  // meridian; the vertices are points of the curve written with three
+  // decimals (the chords between them are not).
+  const struct {
+    const char* Id;
+    bool Parallel;
+    double Degrees;
+  } Lines[] = {{"equator", true, 0.0},           {"parallel-n30", true, 30.0},
+               {"parallel-s60", true, -60.0},    {"central-meridian", false, 0.0},
+               {"meridian-w40", false, 40.0},    {"meridian-e80", false, -80.0}};
+  for (const auto& L : Lines) {
+    SCOPED_TRACE(L.Id);
+    const Element Path = ElementById(Svg, L.Id);
+    ASSERT_TRUE(Path.Found);
+    int32_t Checked = 0;
+    for (const Point& Pt : PathPoints(Path.Attributes.at("d"))) {
+      HeliographicPoint H;
+      double Spread = 0.0;
+      if (!ReducePagePoint(G, F, Pt, H, Spread)) {
+        // An end on the limb, rounded outward.
+        EXPECT_LE(Distance(Pt, {F.CX, F.CY}), F.R + Micrometres);
+        continue;
+      }
+      if (Spread > 0.05) continue;  // at the limb, where a micrometre is a large angle
+      ++Checked;
+      if (L.Parallel) {
+        EXPECT_NEAR(H.Latitude, L.Degrees, Spread + 1e-9);
+      } else if (std::fabs(H.Latitude) < 89.0) {
+        EXPECT_NEAR(LongitudeDifference(H.CentralMeridianDistance, L.Degrees), 0.0, Spread + 1e-9);
+      }
+    }
+    EXPECT_GT(Checked, 20);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, DiscRoundTripTest, testing::ValuesIn(RoundTripCases),
+                         LabelOf<RoundTripCase>);
+
+// The two projections part away from the centre: a spot at rho from the
+// centre of the disc stands farther out in the perspective, by
+// (sqrt(D^2 - 1) / (D - cos rho) - 1) sin rho, about sin rho cos rho / D,
+// of the radius: 0.17 mm at 45 degrees on a 150 mm disc.
+TEST(DiscMarks, PerspectiveAndOrthographicPartTowardTheLimb) {
+  const JulianDate JD = JulianDateAt(CalendarDate{3, 2, 2019}, 10, 30, 0.0L);
+  const DiscGeometry G = DiscGeometryAt(JD, DiscProjection::Perspective);
+  DiscOptions Options;
+  // On the equator 45 degrees west of the central meridian.
+  Options.Marks.push_back({0.0, G.Axis.L0 / DegreeD + 45.0, ""});
+  const DiscLayout Far = LayOutDisc(JD, "", Options);
+  Options.Projection = DiscProjection::Orthographic;
+  const DiscLayout Near = LayOutDisc(JD, "", Options);
+  const auto Radial = [](const DiscLayout& L) {
+    return std::hypot(static_cast<double>(L.Marks[0].X - L.CentreX),
+                      static_cast<double>(L.Marks[0].Y - L.CentreY));
+  };
+  // The angle from the centre of the sphere's point seen at the centre.
+  const double Rho = std::acos(std::cos(G.Axis.B0) * std::cos(45.0 * DegreeD));
+  const double D = static_cast<double>(G.Distance);
+  EXPECT_NEAR(Radial(Near), 75.0 * std::sin(Rho), Micrometres);
+  EXPECT_NEAR(Radial(Far), 75.0 * std::sin(Rho) * std::sqrt(D * D - 1.0) / (D - std::cos(Rho)),
+              Micrometres);
+  EXPECT_GT(Radial(Far) - Radial(Near), 0.15);
+}
+
+// Marks behind the disc have no dot and are named under the caption, in
+// their order; visible ones are not.  Labels stand beside their dots, on
+// the left where the right margin leaves no room, and inside the page.
+TEST(DiscMarks, HiddenAreNamedUnderTheCaptionAndLabelsStandBesideTheirDots) {
+  const JulianDate JD = JulianDateAt(CalendarDate{3, 2, 2019}, 10, 30, 0.0L);
+  const double L0 = DiscGeometryAt(JD, DiscProjection::Perspective).Axis.L0 / DegreeD;
+  DiscOptions Options;
+  Options.Diameter = 170.0;
+  Options.Marks = {{10.0, L0 + 180.0, "AR <1>"},       // straight behind
+                   {-15.0, L0 + 85.0, "West limb group"},  // near the west limb: label on the left
+                   {20.0, L0 - 30.0, "East"},
+                   {-5.0, L0 + 200.0, ""},              // behind, without a label
+                   {40.0, L0 + 450.0, "Wrapped"}};       // 90 degrees past L0 + 360: behind
+  const DiscLayout L = LayOutDisc(JD, "2019-02-03T10:30:00Z", Options);
+  const std::string Svg = DiscSvg(JD, "2019-02-03T10:30:00Z", Options);
+  for (const int32_t N : {1, 4, 5}) EXPECT_FALSE(ElementById(Svg, "mark-" + std::to_string(N)).Found);
+  for (const int32_t N : {2, 3}) EXPECT_TRUE(ElementById(Svg, "mark-" + std::to_string(N)).Found);
+  const Element Behind = ElementById(Svg, "marks-behind");
+  ASSERT_TRUE(Behind.Found);
+  const std::string Lon1 = Fixed1(L0 + 180.0), Lon4 = Fixed1(L0 + 200.0 - 360.0 * (L0 + 200.0 >= 360.0)),
+                    Lon5 = Fixed1(std::fmod(L0 + 450.0, 360.0));
+  EXPECT_EQ(Behind.Content, "Behind the disc (latitude, Carrington longitude): AR &lt;1&gt; (10.0, " +
+                                Lon1 + "); mark 4 (-5.0, " + Lon4 + "); Wrapped (40.0, " + Lon5 + ").");
+  const DiscText* West = nullptr;
+  const DiscText* Line = nullptr;
+  for (const DiscText& T : L.Texts) {
+    if (T.Id == "mark-label-2") West = &T;
+    if (T.Id == "marks-behind") Line = &T;
+    EXPECT_NE(T.Id, "mark-label-1");
+  }
+  ASSERT_TRUE(West != nullptr && Line != nullptr);
+  const Element Dot = ElementById(Svg, "mark-2");
+  EXPECT_EQ(West->Anchor, 1);
+  EXPECT_LT(West->Right, Attribute(Dot, "cx") - 0.9);
+  EXPECT_GT(West->Right, Attribute(Dot, "cx") - 2.0);
+  // The dot at the middle of the capitals' height: half of DejaVu Sans
+  // Bold's 1493/2048 em of 2.5 mm above the baseline.
+  EXPECT_NEAR(static_cast<double>(West->Y) - 1493.0 / 2048.0 * 2.5 / 2.0, Attribute(Dot, "cy"),
+              Micrometres);
+  const Element East = ElementById(Svg, "mark-label-3");
+  ASSERT_TRUE(East.Found);
+  EXPECT_EQ(East.Content, "East");
+  EXPECT_GT(Attribute(East, "x"), Attribute(ElementById(Svg, "mark-3"), "cx") + 0.9);
+  // No text of the page overlaps the line of the hidden marks, and it
+  // stays within the caption's width.
+  EXPECT_LE(Line->Right, 195.0L);
+  for (const DiscText& T : L.Texts) {
+    if (&T == Line || T.Text.empty()) continue;
+    EXPECT_FALSE(T.Left < Line->Right && Line->Left < T.Right && T.Top < Line->Bottom &&
+                 Line->Top < T.Bottom)
+        << T.Text;
+  }
+}
+
+// So many marks behind the disc that their names would pass the caption's
+// edge: the first ones, and the count of the rest.
+TEST(DiscMarks, ManyHiddenAreCounted) {
+  const JulianDate JD = JulianDateAt(CalendarDate{3, 2, 2019}, 10, 30, 0.0L);
+  const double L0 = DiscGeometryAt(JD, DiscProjection::Perspective).Axis.L0 / DegreeD;
+  DiscOptions Options;
+  for (int32_t K = 0; K < 40; ++K) Options.Marks.push_back({0.0, L0 + 180.0, "G" + std::to_string(K)});
+  const DiscLayout L = LayOutDisc(JD, "", Options);
+  const DiscText* Line = nullptr;
+  for (const DiscText& T : L.Texts)
+    if (T.Id == "marks-behind") Line = &T;
+  ASSERT_TRUE(Line != nullptr);
+  EXPECT_LE(Line->Right, 195.0L);
+  EXPECT_EQ(Line->Text.rfind("Behind the disc (latitude, Carrington longitude): G0 (0.0, ", 0), 0u);
+  const std::size_t And = Line->Text.find("; and ");
+  ASSERT_NE(And, std::string::npos);
+  // Each name has its coordinates in brackets, after the heading's own.
+  const int32_t Named =
+      static_cast<int32_t>(std::count(Line->Text.begin(), Line->Text.end(), '(')) - 1;
+  const int32_t Counted = std::atoi(Line->Text.c_str() + And + 6) ;
+  EXPECT_EQ(Named + Counted, 40);
+  EXPECT_GE(Named, 2);
+  EXPECT_EQ(Line->Text.substr(Line->Text.size() - 6), " more.");
+}
+
+struct LabelProblemCase {
+  const char* label;
+  const char* Text;
+  const char* Want;
+};
+
+const LabelProblemCase LabelProblemCases[] = {
+    {"Plain", "AR 13664", ""},
+    {"Empty", "", ""},
+    {"Markup", "a<b & \"c\"", ""},
+    {"Accented", "Gruppe \xC3\xA4", ""},
+    {"Tab", "a\tb", "holds a control character"},
+    {"LineFeed", "a\nb", "holds a control character"},
+    {"C1Control", "a\xC2\x85", "holds a control character"},
+    {"Latin1", "caf\xE9", "is not UTF-8"},
+    // 40 mm at 2.5 mm bold: about 24 digits of 0.7 em.
+    {"Widest", "123456789012345678901234567890", "is wider than 40 mm on the page"},
+};
+
+class DiscMarkLabelTest : public testing::TestWithParam<LabelProblemCase> {};
+
+TEST_P(DiscMarkLabelTest, RefusesWhatCannotStandOnOneLine) {
+  EXPECT_EQ(DiscMarkLabelProblem(GetParam().Text), GetParam().Want);
+}
+
+INSTANTIATE_TEST_SUITE_P(Labels, DiscMarkLabelTest, testing::ValuesIn(LabelProblemCases),
+                         LabelOf<LabelProblemCase>);
 
 // The page itself: A4 in millimetres, plain ASCII with LF line ends, no
 // transform anywhere (so that a script reads page coordinates directly),
@@ -630,7 +999,7 @@ std::vector<Point> VisiblePolyline(const Projection& Pr, double From, double To,
   std::vector<Point> Line;
   for (double D = From; D <= To + 1e-9; D += 1.0) {
     const Vec3 H = OnSphere(D);
-    if (Pr.Sky(H).Z > 0.0) Line.push_back(Pr.Page(H));
+    if (Pr.Visible(H)) Line.push_back(Pr.Page(H));
   }
   return Line;
 }
@@ -656,7 +1025,10 @@ bool CheckPage(JulianDate JD, const DiscOptions& Options, SweepCounts& Counts) {
   const AxisOrientation Axis = SolarOrientationAt(JD);
   const double CX = static_cast<double>(L.CentreX), CY = static_cast<double>(L.CentreY);
   const double R = Options.Diameter / 2.0;
-  const Projection Pr(Axis.B0, Axis.P, CX, CY, R, Options.Mirror);
+  const double D = Options.Projection == DiscProjection::Perspective
+                       ? static_cast<double>(DiscGeometryAt(JD, Options.Projection).Distance)
+                       : AtInfinity;
+  const Projection Pr(Axis.B0, Axis.P, CX, CY, R, Options.Mirror, D);
   std::ostringstream Where;
   Where << "JD " << std::setprecision(12) << static_cast<double>(JD) << " diameter "
         << Options.Diameter << " grid " << Options.Grid << (Options.Mirror ? " mirrored" : "")
@@ -783,7 +1155,7 @@ bool CheckPage(JulianDate JD, const DiscOptions& Options, SweepCounts& Counts) {
       // corner within 3.5 mm of its crossing and nearer to it than to the
       // crossings of the next meridians either side.
       const Point On = Pr.Page(Heliographic(0.0, West));
-      if (Pr.Sky(Heliographic(0.0, West)).Z <= 0.0) return Fail(T, "names a hidden crossing");
+      if (!Pr.Visible(Heliographic(0.0, West))) return Fail(T, "names a hidden crossing");
       const Point Corner = {B.Left, B.Top};
       const double Own = Distance(On, Corner);
       if (Own > 3.5 || B.Left < On.X || B.Top < On.Y - 0.5) {
@@ -796,16 +1168,24 @@ bool CheckPage(JulianDate JD, const DiscOptions& Options, SweepCounts& Counts) {
       }
       (West > 0.0 ? EquatorWest : EquatorEast) = true;
     } else {
-      // Outside the limb, near the meridian's end on it.
-      // The meridian runs from the visible pole to the limb: halving
-      // between the two poles finds where it passes behind.
-      double Lo = Axis.B0 > 0.0 ? 90.0 : -90.0, Hi = -Lo;
-      for (int K = 0; K < 100; ++K) {
-        const double Mid = 0.5 * (Lo + Hi);
-        (Pr.Sky(Heliographic(Mid, West)).Z > 0.0 ? Lo : Hi) = Mid;
+      // Outside the limb, near the meridian's end on it.  The meridian
+      // runs from the visible pole to the limb; in the perspective, for
+      // |sin B0| < 1 / D, both poles are hidden and it has two ends on the
+      // limb.  Each end: halving within the degree of latitude where the
+      // meridian passes behind.
+      double Nearest = HUGE_VAL;
+      for (double Lat = -90.0; Lat < 90.0; Lat += 1.0) {
+        double Lo = Lat, Hi = Lat + 1.0;
+        const bool LoSeen = Pr.Visible(Heliographic(Lo, West));
+        if (LoSeen == Pr.Visible(Heliographic(Hi, West))) continue;
+        for (int K = 0; K < 60; ++K) {
+          const double Mid = 0.5 * (Lo + Hi);
+          (Pr.Visible(Heliographic(Mid, West)) == LoSeen ? Lo : Hi) = Mid;
+        }
+        Nearest = std::fmin(Nearest,
+                            DistanceToBox(Pr.Page(Heliographic(LoSeen ? Lo : Hi, West)), B));
       }
-      const Point End = Pr.Page(Heliographic(Lo, West));
-      if (DistanceToBox(End, B) > 3.0) return Fail(T, "stands away from its meridian's end");
+      if (!(Nearest <= 3.0)) return Fail(T, "stands away from its meridian's end");
     }
   }
   if (Options.Grid > 0 && !(LatitudeZero && LatitudeNorth && LatitudeSouth)) {
