@@ -253,16 +253,31 @@ struct SinCos {
   long double Sin, Cos;
 };
 
-// Sine and cosine of a whole number of degrees, exact at the multiples of 90.
-SinCos OfDegrees(int32_t Degrees) {
-  int32_t D = Degrees % 360;
-  if (D < 0) D += 360;
+// Sine and cosine of D degrees, 0 <= D < 360, exact at the multiples of 90.
+SinCos OfWholeDegrees(int32_t D) {
   if (D == 0) return {0.0L, 1.0L};
   if (D == 90) return {1.0L, 0.0L};
   if (D == 180) return {0.0L, -1.0L};
   if (D == 270) return {-1.0L, 0.0L};
   const long double X = static_cast<long double>(D) * Degree;
   return {std::sin(X), std::cos(X)};
+}
+
+// Sine and cosine of a whole number of degrees, exact at the multiples of
+// 90.  The curves ask for the same few hundred angles on every page, and
+// the extended sine and cosine are slow, so each is computed once.
+SinCos OfDegrees(int32_t Degrees) {
+  struct Table {
+    SinCos Of[360];
+  };
+  static const Table Whole = [] {
+    Table T;
+    for (int32_t D = 0; D < 360; ++D) T.Of[D] = OfWholeDegrees(D);
+    return T;
+  }();
+  int32_t D = Degrees % 360;
+  if (D < 0) D += 360;
+  return Whole.Of[D];
 }
 
 SinCos OfRadians(long double X) { return {std::sin(X), std::cos(X)}; }
@@ -342,11 +357,12 @@ SpherePoint CurvePoint(const DiscGeometry& G, const CurveOf& C, long double Degr
 }
 
 // The end on the limb between a visible and a hidden parameter value,
-// degrees, found by halving: the last visible point.
+// degrees, found by halving: the last visible point.  Halvings: at most
+// this many (LimbHalvings reaches the last bit of extended).
 PagePoint LimbBetween(const DiscGeometry& G, const CurveOf& C, long double Visible,
-                      long double Hidden) {
+                      long double Hidden, int32_t Halvings = LimbHalvings) {
   PagePoint Last = CurvePoint(G, C, Visible, true).At;
-  for (int32_t I = 0; I < LimbHalvings; ++I) {
+  for (int32_t I = 0; I < Halvings; ++I) {
     const long double Middle = (Visible + Hidden) / 2.0L;
     if (Middle == Visible || Middle == Hidden) break;
     const SpherePoint S = CurvePoint(G, C, Middle, false);
@@ -720,14 +736,60 @@ std::vector<const GridMeridian*> PlaceEquatorLabels(Obstacles& O, std::vector<Di
   return Left;
 }
 
+// Where a meridian's visible arc ends on the limb, the southern end first,
+// as VisibleCurve finds it, within a nanometre; false when the meridian is
+// hidden or visible from pole to pole.  The visible whole degrees of
+// latitude are one run, so from one visible latitude its ends are found by
+// halving the whole degrees on either side, without sampling them all.
+bool MeridianLimbEnd(const DiscGeometry& G, const CurveOf& C, PagePoint& End) {
+  constexpr int32_t LabelHalvings = 28;  // 2^-28 degree: under 10^-8 mm
+  const auto Visible = [&G, &C](int32_t Latitude) {
+    return CurvePoint(G, C, static_cast<long double>(Latitude), true).Visible;
+  };
+  // The latitude of the meridian nearest the observer, and its neighbours.
+  const long double Nearest = std::atan2(G.B0.Sin, std::cos(C.Angle) * G.B0.Cos) / Degree;
+  const int32_t Guess = static_cast<int32_t>(std::trunc(std::fmax(-90.0L, std::fmin(90.0L, Nearest))));
+  int32_t Seen = -91;
+  for (const int32_t Latitude : {Guess, Guess - 1, Guess + 1}) {
+    if (Latitude >= -90 && Latitude <= 90 && Visible(Latitude)) {
+      Seen = Latitude;
+      break;
+    }
+  }
+  if (Seen < -90) {
+    const Curve Whole = VisibleCurve(G, C);
+    if (Whole.Points.empty() || !(Whole.StartsOnLimb || Whole.EndsOnLimb)) return false;
+    End = Whole.StartsOnLimb ? Whole.Points.front() : Whole.Points.back();
+    return true;
+  }
+  if (!Visible(-90)) {
+    int32_t Hidden = -90, Shown = Seen;
+    while (Shown - Hidden > 1) {
+      const int32_t Middle = Hidden + (Shown - Hidden) / 2;
+      (Visible(Middle) ? Shown : Hidden) = Middle;
+    }
+    End = LimbBetween(G, C, Shown, Hidden, LabelHalvings);
+    return true;
+  }
+  if (!Visible(90)) {
+    int32_t Shown = Seen, Hidden = 90;
+    while (Hidden - Shown > 1) {
+      const int32_t Middle = Shown + (Hidden - Shown) / 2;
+      (Visible(Middle) ? Shown : Hidden) = Middle;
+    }
+    End = LimbBetween(G, C, Shown, Hidden, LabelHalvings);
+    return true;
+  }
+  return false;
+}
+
 // Meridian labels outside the limb at the meridian's end on it.
 void PlaceLimbLabels(Obstacles& O, std::vector<DiscText>& Texts, const DiscGeometry& G,
                      const DiscOptions& Options, const std::vector<const GridMeridian*>& Left) {
   const long double Height = CapHeight * LabelSize;
   for (const GridMeridian* M : Left) {
-    const Curve C = VisibleCurve(G, M->Curve);
-    if (C.Points.empty() || !(C.StartsOnLimb || C.EndsOnLimb)) continue;
-    const PagePoint End = C.StartsOnLimb ? C.Points.front() : C.Points.back();
+    PagePoint End;
+    if (!MeridianLimbEnd(G, M->Curve, End)) continue;
     const long double UX = (End.X - G.CentreX) / G.LimbRadius;
     const long double UY = (End.Y - G.CentreY) / G.LimbRadius;
     const std::string Text = MeridianText(Options, M->Degrees);
