@@ -348,10 +348,11 @@ struct CurveOf {
   long double Angle;  // radians: the latitude, or the longitude west
   int32_t WholeDegrees;  // the same in degrees, when IsWhole
   bool IsWhole;
+  SinCos Fixed;  // of WholeDegrees when IsWhole, else of Angle
 };
 
 SpherePoint CurvePoint(const DiscGeometry& G, const CurveOf& C, long double Degrees, bool Whole) {
-  const SinCos Fixed = C.IsWhole ? OfDegrees(C.WholeDegrees) : OfRadians(C.Angle);
+  const SinCos Fixed = C.Fixed;
   const SinCos Running = Whole ? OfDegrees(static_cast<int32_t>(Degrees)) : OfRadians(Degrees * Degree);
   return C.Parallel ? ProjectOnPage(G, Fixed, Running) : ProjectOnPage(G, Running, Fixed);
 }
@@ -415,14 +416,14 @@ Curve VisibleCurve(const DiscGeometry& G, const CurveOf& C) {
 }
 
 CurveOf Parallel(int32_t Latitude) {
-  return {true, static_cast<long double>(Latitude) * Degree, Latitude, true};
+  return {true, static_cast<long double>(Latitude) * Degree, Latitude, true, OfDegrees(Latitude)};
 }
 
 // A meridian: a whole number of degrees west, or a longitude in radians.
 CurveOf Meridian(int32_t Longitude) {
-  return {false, static_cast<long double>(Longitude) * Degree, Longitude, true};
+  return {false, static_cast<long double>(Longitude) * Degree, Longitude, true, OfDegrees(Longitude)};
 }
-CurveOf MeridianAt(long double Radians) { return {false, Radians, 0, false}; }
+CurveOf MeridianAt(long double Radians) { return {false, Radians, 0, false, OfRadians(Radians)}; }
 
 // The meridians of the grid.
 struct GridMeridian {
@@ -742,7 +743,7 @@ std::vector<const GridMeridian*> PlaceEquatorLabels(Obstacles& O, std::vector<Di
 // latitude are one run, so from one visible latitude its ends are found by
 // halving the whole degrees on either side, without sampling them all.
 bool MeridianLimbEnd(const DiscGeometry& G, const CurveOf& C, PagePoint& End) {
-  constexpr int32_t LabelHalvings = 28;  // 2^-28 degree: under 10^-8 mm
+  constexpr int32_t LabelHalvings = 20;  // 2^-20 degree: under 2 nanometres
   const auto Visible = [&G, &C](int32_t Latitude) {
     return CurvePoint(G, C, static_cast<long double>(Latitude), true).Visible;
   };
