@@ -127,6 +127,13 @@ constexpr long double NudgeStep = 0.3L;
 constexpr int32_t NudgeCount = 3;
 // A label below the equator keeps within this of its crossing, mm.
 constexpr long double MaximumFall = 2.0L;
+// A grid label's corner stands within this of its own line's point, mm
+// (latitudes, meridians below the equator), and nearer to it by
+// OwnLineMargin than to the next lines' points.
+constexpr long double LatitudeReach = 2.2L;
+constexpr long double EquatorReach = 2.7L;
+constexpr long double MeridianReach = 3.2L;
+constexpr long double OwnLineMargin = 0.2L;
 // The pole letters N and S: size and distance inside the pole marker, mm.
 constexpr long double PoleLetterSize = 3.0L;
 constexpr long double PoleLetterInset = 3.4L;
@@ -534,6 +541,8 @@ void AddStrokes(Obstacles& O, const std::vector<PagePoint>& Line, bool Closed,
 
 long double Hypot(long double X, long double Y) { return std::sqrt(X * X + Y * Y); }
 
+long double Between(PagePoint A, PagePoint B) { return Hypot(A.X - B.X, A.Y - B.Y); }
+
 // Whether a label's box is free: inside the margins, clear of the limb
 // (wholly inside or wholly outside it), of the other texts, the pole
 // markers and the strokes.
@@ -571,10 +580,40 @@ bool IsFree(const Obstacles& O, const Box& B) {
   return true;
 }
 
+// Where a grid label may stand so that it reads as the label of its own
+// line: a point of its box (Corner) within Reach of its own point on the
+// line, and nearer to it by Margin than to the same points of the lines
+// either side.
+struct NearOwnLine {
+  bool Used = false;
+  PagePoint Own;
+  std::vector<PagePoint> Others;
+  long double Reach;
+  bool Bottom;  // the corner is the bottom left (else the top left, or the
+                // middle of the left side with Middle)
+  bool Middle;
+};
+
+long double Between(PagePoint A, PagePoint B);
+
+bool StandsByOwnLine(const NearOwnLine& Rule, const Box& B) {
+  if (!Rule.Used) return true;
+  const PagePoint Corner = {B.Left, Rule.Middle   ? (B.Top + B.Bottom) / 2.0L
+                                    : Rule.Bottom ? B.Bottom
+                                                  : B.Top};
+  const long double Own = Between(Rule.Own, Corner);
+  if (!(Own <= Rule.Reach)) return false;
+  for (const PagePoint& Other : Rule.Others) {
+    if (!(Own + OwnLineMargin < Between(Other, Corner))) return false;
+  }
+  return true;
+}
+
 // Places the text, moved by whole nudges of (StepX, StepY) each up to
-// NudgeCount, the smallest move first; true when it found a free place.
+// NudgeCount, the smallest move first, where it stays by its own line;
+// true when it found a free place.
 bool PlaceNudged(Obstacles& O, std::vector<DiscText>& Texts, DiscText T, long double StepX,
-                 long double StepY) {
+                 long double StepY, const NearOwnLine& Rule = NearOwnLine()) {
   for (int32_t Sum = 0; Sum <= 2 * NudgeCount; ++Sum) {
     for (int32_t I = 0; I <= NudgeCount; ++I) {
       const int32_t J = Sum - I;
@@ -584,7 +623,7 @@ bool PlaceNudged(Obstacles& O, std::vector<DiscText>& Texts, DiscText T, long do
       Moved.X += static_cast<long double>(I) * StepX;
       Moved.Y += static_cast<long double>(J) * StepY;
       SetBox(Moved);
-      if (IsFree(O, BoxOf(Moved))) {
+      if (StandsByOwnLine(Rule, BoxOf(Moved)) && IsFree(O, BoxOf(Moved))) {
         O.Texts.push_back(BoxOf(Moved));
         Texts.push_back(Moved);
         return true;
@@ -653,7 +692,20 @@ void PlaceLatitudeLabels(Obstacles& O, std::vector<DiscText>& Texts, const DiscG
       DiscText T =
           MakeText(DiscTextRole::Latitude, Text, On.At.X + ShiftX, Baseline, -1, LabelSize, false);
       T.Degrees = Latitude;
-      PlaceNudged(O, Texts, T, NudgeStep, Equator ? -NudgeStep / 2.0L : 0.0L);
+      NearOwnLine Rule;
+      Rule.Used = true;
+      Rule.Own = On.At;
+      Rule.Reach = Equator ? EquatorReach : LatitudeReach;
+      Rule.Bottom = Equator;
+      Rule.Middle = !Equator;
+      if (!Equator) {
+        for (const int32_t Next : {Latitude - Grid, Latitude + Grid}) {
+          if (Next >= -90 && Next <= 90) {
+            Rule.Others.push_back(ProjectOnPage(G, OfDegrees(Next), OfDegrees(0)).At);
+          }
+        }
+      }
+      PlaceNudged(O, Texts, T, NudgeStep, Equator ? -NudgeStep / 2.0L : 0.0L, Rule);
     }
   }
 }
@@ -729,8 +781,18 @@ std::vector<const GridMeridian*> PlaceEquatorLabels(Obstacles& O, std::vector<Di
       if (N.At.X > On.At.X) RightmostX = std::fmin(RightmostX, N.At.X);
     }
     const long double Room = RightmostX - On.At.X - LabelGap;
+    NearOwnLine Rule;
+    Rule.Used = true;
+    Rule.Own = On.At;
+    Rule.Reach = MeridianReach;
+    Rule.Bottom = false;
+    Rule.Middle = false;
+    for (const long double Side : {-1.0L, 1.0L}) {
+      const long double Next = M->West + Side * static_cast<long double>(Options.Grid) * Degree;
+      Rule.Others.push_back(ProjectOnPage(G, OfDegrees(0), OfRadians(Next)).At);
+    }
     if (!On.Visible || T.Right - On.At.X + NudgeStep > Room ||
-        !PlaceNudged(O, Texts, T, NudgeStep, NudgeStep)) {
+        !PlaceNudged(O, Texts, T, NudgeStep, NudgeStep, Rule)) {
       Left.push_back(M);
     }
   }

@@ -583,10 +583,12 @@ BoxD BoxOfText(const DiscText& T) {
           static_cast<double>(T.Bottom)};
 }
 
+double Length(double X, double Y) { return std::sqrt(X * X + Y * Y); }
+
 double DistanceToBox(Point P, const BoxD& B) {
   const double DX = std::fmax(B.Left - P.X, std::fmax(0.0, P.X - B.Right));
   const double DY = std::fmax(B.Top - P.Y, std::fmax(0.0, P.Y - B.Bottom));
-  return std::hypot(DX, DY);
+  return Length(DX, DY);
 }
 
 double DistanceToSegment(Point P, Point A, Point B) {
@@ -594,7 +596,19 @@ double DistanceToSegment(Point P, Point A, Point B) {
   const double L2 = VX * VX + VY * VY;
   double T = L2 > 0.0 ? ((P.X - A.X) * VX + (P.Y - A.Y) * VY) / L2 : 0.0;
   T = std::fmax(0.0, std::fmin(1.0, T));
-  return std::hypot(P.X - (A.X + T * VX), P.Y - (A.Y + T * VY));
+  return Length(P.X - (A.X + T * VX), P.Y - (A.Y + T * VY));
+}
+
+// Whether the segments A-B and C-D cross or touch.
+bool SegmentsMeet(Point A, Point B, Point C, Point D) {
+  const double RX = B.X - A.X, RY = B.Y - A.Y;
+  const double SX = D.X - C.X, SY = D.Y - C.Y;
+  const double Den = RX * SY - RY * SX;
+  if (Den == 0.0) return false;
+  const double QX = C.X - A.X, QY = C.Y - A.Y;
+  const double T = (QX * SY - QY * SX) / Den;
+  const double U = (QX * RY - QY * RX) / Den;
+  return T >= 0.0 && T <= 1.0 && U >= 0.0 && U <= 1.0;
 }
 
 // Distance from a segment to a box: zero when they meet (an end inside, or
@@ -603,24 +617,28 @@ double DistanceToSegment(Point P, Point A, Point B) {
 double SegmentToBox(Point A, Point B, const BoxD& R) {
   if (DistanceToBox(A, R) == 0.0 || DistanceToBox(B, R) == 0.0) return 0.0;
   const Point Corners[] = {{R.Left, R.Top}, {R.Right, R.Top}, {R.Right, R.Bottom}, {R.Left, R.Bottom}};
-  std::vector<Point> Edge;
   for (int I = 0; I < 4; ++I) {
-    Point At{};
-    if (Crossing({A, B}, {Corners[I], Corners[(I + 1) % 4]}, At)) return 0.0;
+    if (SegmentsMeet(A, B, Corners[I], Corners[(I + 1) % 4])) return 0.0;
   }
   double D = std::fmin(DistanceToBox(A, R), DistanceToBox(B, R));
   for (const Point& C : Corners) D = std::fmin(D, DistanceToSegment(C, A, B));
   return D;
 }
 
-double PolylineToBox(const std::vector<Point>& Line, const BoxD& R) {
-  double D = 1e9;
+// Whether a polyline comes within Reach of a box.  A segment wholly beyond
+// one side of the box widened by Reach is farther away, and is passed by.
+bool PolylineNearBox(const std::vector<Point>& Line, const BoxD& R, double Reach) {
   for (std::size_t I = 0; I + 1 < Line.size(); ++I) {
-    // Far segments are skipped: a 1 degree chord is under 1.5 mm long.
-    if (DistanceToBox(Line[I], R) > D + 2.0) continue;
-    D = std::fmin(D, SegmentToBox(Line[I], Line[I + 1], R));
+    const Point A = Line[I], B = Line[I + 1];
+    if ((A.X < R.Left - Reach && B.X < R.Left - Reach) ||
+        (A.X > R.Right + Reach && B.X > R.Right + Reach) ||
+        (A.Y < R.Top - Reach && B.Y < R.Top - Reach) ||
+        (A.Y > R.Bottom + Reach && B.Y > R.Bottom + Reach)) {
+      continue;
+    }
+    if (SegmentToBox(A, B, R) <= Reach) return true;
   }
-  return D;
+  return false;
 }
 
 // The visible part of a curve given by a parameter in degrees, sampled
@@ -675,7 +693,7 @@ bool CheckPage(JulianDate JD, const DiscOptions& Options, SweepCounts& Counts) {
   }
   const Point NorthEnd = Pr.Page({0.0, 0.0, 1.0}), SouthEnd = Pr.Page({0.0, 0.0, -1.0});
   const Point AxisDir = {(NorthEnd.X - SouthEnd.X) / 2.0, (NorthEnd.Y - SouthEnd.Y) / 2.0};
-  const double AxisLen = std::hypot(AxisDir.X, AxisDir.Y);
+  const double AxisLen = Length(AxisDir.X, AxisDir.Y);
   const double Reach = (R + 4.0) / AxisLen;  // the axis runs 4 mm beyond the limb
   const Point AxisTop = {CX + AxisDir.X * Reach, CY + AxisDir.Y * Reach};
   const Point AxisBottom = {CX - AxisDir.X * Reach, CY - AxisDir.Y * Reach};
@@ -728,8 +746,8 @@ bool CheckPage(JulianDate JD, const DiscOptions& Options, SweepCounts& Counts) {
       Far = std::fmax(Far, Distance(C, {CX, CY}));
     }
     if (!(Far < R - LimbHalf || Near > R + LimbHalf)) return Fail(T, "touches the limb");
-    if (PolylineToBox(Equator, B) <= HeavyHalf) return Fail(T, "touches the equator");
-    if (PolylineToBox(Central, B) <= HeavyHalf) return Fail(T, "touches the central meridian");
+    if (PolylineNearBox(Equator, B, HeavyHalf)) return Fail(T, "touches the equator");
+    if (PolylineNearBox(Central, B, HeavyHalf)) return Fail(T, "touches the central meridian");
     if (SegmentToBox(AxisTop, AxisBottom, B) <= ThinHalf) return Fail(T, "touches the axis");
     for (const auto& Tick : Ticks) {
       if (SegmentToBox(Tick[0], Tick[1], B) <= ThinHalf) return Fail(T, "touches a compass tick");
@@ -744,13 +762,14 @@ bool CheckPage(JulianDate JD, const DiscOptions& Options, SweepCounts& Counts) {
     if (T.Degrees % G != 0) return Fail(T, "is not on the grid");
     if (T.Role == DiscTextRole::Latitude) {
       if (T.Text != WantLatitudeText(T.Degrees)) return Fail(T, "is not its latitude");
-      // The label stands on its parallel (the equator's above it): the
-      // middle of its left side (the start of its baseline) is within
-      // 2.5 mm of its point on the central meridian, and nearer to it than
-      // to the next parallels' points.
+      // The label stands on its parallel: the middle of its left side is
+      // within 2.5 mm of its point on the central meridian, and nearer to
+      // it than to the next parallels' points.  The equator's stands above
+      // that heavier line and rises with its slope: the start of its
+      // baseline within 3 mm.
       const Point Start = {B.Left, T.Degrees == 0 ? B.Bottom : (B.Top + B.Bottom) / 2.0};
       const double Own = Distance(Pr.Page(Heliographic(T.Degrees, 0.0)), Start);
-      if (Own > 2.5) return Fail(T, "stands away from its parallel");
+      if (Own > (T.Degrees == 0 ? 3.0 : 2.5)) return Fail(T, "stands away from its parallel");
       // The equator's label stands above that heavier line, the one
       // heavy parallel; the others are told from their neighbours.
       for (const int32_t Next : {T.Degrees - G, T.Degrees + G}) {
@@ -809,7 +828,9 @@ bool CheckPage(JulianDate JD, const DiscOptions& Options, SweepCounts& Counts) {
     }
   }
   if (Options.Grid > 0 && !(LatitudeZero && LatitudeNorth && LatitudeSouth)) {
-    ADD_FAILURE() << Where.str() << ": the central meridian lacks its latitudes";
+    ADD_FAILURE() << Where.str() << ": the central meridian lacks its latitudes"
+                  << (LatitudeZero ? "" : " 0") << (LatitudeNorth ? "" : " north")
+                  << (LatitudeSouth ? "" : " south");
     return false;
   }
   if (Options.Grid > 0 && Options.Diameter >= 100.0 && !(EquatorEast && EquatorWest)) {
