@@ -921,17 +921,6 @@ std::string DegreesText(long double Degrees, int32_t Decimals) {
   return Text;
 }
 
-// The Carrington rotation truncated toward zero to Decimals places, so
-// that the whole part is the rotation the instant has reached.
-std::string RotationText(long double Rotation, int32_t Decimals) {
-  long double Scale = 1.0L;
-  for (int32_t I = 0; I < Decimals; ++I) Scale *= 10.0L;
-  std::string Text;
-  WriteFixed(Text, std::trunc(Rotation * Scale) / Scale, 0, Decimals);
-  if (Text[0] == '-' && Text.find_first_of("123456789") == std::string::npos) Text.erase(0, 1);
-  return Text;
-}
-
 std::string NumberText(long double X) {
   std::string Text;
   WriteFixed(Text, X, 0, 3);
@@ -951,9 +940,11 @@ void PlaceCaption(std::vector<DiscText>& Texts, JulianDate JD, const std::string
   const auto Degrees = [](double Radians) { return TableDegrees(static_cast<long double>(Radians)); };
   std::string L0;
   AppendLongitude(L0, Degrees(Axis.L0), 3);
+  std::string Cut;
+  AppendRotation(Cut, Rotation, 4);
   const std::string Values = "P = " + DegreesText(Degrees(Axis.P), 3) + Deg + "    B0 = " +
                              DegreesText(Degrees(Axis.B0), 3) + Deg + "    L0 = " + L0 + Deg +
-                             "    Carrington rotation " + RotationText(Rotation, 4);
+                             "    Carrington rotation " + Cut;
   std::string Orientation = Options.Mirror
                                 ? "Mirror image: celestial north up, east right"
                                 : "As seen in the sky: celestial north up, east left";

@@ -997,7 +997,7 @@ TEST(Information, HelpAndManualPageListTheSameOptions) {
     }
   }
   std::string Page;
-  if (FILE* F = std::fopen(SUNPOLE_SOURCE_DIR "/doc/sunpole-ephemeris.1", "rb")) {
+  if (FILE* F = std::fopen(SUNPOLE_SOURCE_DIR "/docs/sunpole-ephemeris.1", "rb")) {
     char Buffer[4096];
     std::size_t N;
     while ((N = std::fread(Buffer, 1, sizeof Buffer, F)) > 0) Page.append(Buffer, N);
