@@ -581,30 +581,65 @@ bool IsFree(const Obstacles& O, const Box& B) {
 }
 
 // Where a grid label may stand so that it reads as the label of its own
-// line: a point of its box (Corner) within Reach of its own point on the
-// line, and nearer to it by Margin than to the same points of the lines
-// either side.
+// line.  A meridian's label below the equator: its top corner by the
+// meridian (left, or right for a label left of it) within
+// Reach of its crossing, and nearer to it by OwnLineMargin than to the
+// crossings of the meridians either side.  A latitude's label: its box
+// within Reach of the parallel's point on the central meridian, and its
+// centre nearer by OwnLineMargin to its own parallel than to the parallels
+// either side (the equator's, above that heavier line: the start of its
+// baseline within Reach of its point).
 struct NearOwnLine {
   bool Used = false;
+  DiscTextRole Role = DiscTextRole::Latitude;
+  bool Equator = false;
+  bool FromRight = false;  // a meridian's label to the left of its crossing:
+                           // its top right corner
   PagePoint Own;
-  std::vector<PagePoint> Others;
   long double Reach;
-  bool Bottom;  // the corner is the bottom left (else the top left, or the
-                // middle of the left side with Middle)
-  bool Middle;
+  std::vector<PagePoint> Others;                // crossings of the next meridians
+  std::vector<PagePoint> OwnCurve;              // the parallel near the central meridian
+  std::vector<std::vector<PagePoint>> Curves;  // the next parallels there
 };
 
 long double Between(PagePoint A, PagePoint B);
 
+long double ToSegment(PagePoint P, PagePoint A, PagePoint B) {
+  const long double VX = B.X - A.X, VY = B.Y - A.Y;
+  const long double L2 = VX * VX + VY * VY;
+  long double T = L2 > 0.0L ? ((P.X - A.X) * VX + (P.Y - A.Y) * VY) / L2 : 0.0L;
+  T = std::fmax(0.0L, std::fmin(1.0L, T));
+  return Between(P, {A.X + T * VX, A.Y + T * VY});
+}
+
+long double ToPolyline(PagePoint P, const std::vector<PagePoint>& Line) {
+  long double D = 1.0e9L;
+  for (std::size_t I = 0; I + 1 < Line.size(); ++I) D = std::fmin(D, ToSegment(P, Line[I], Line[I + 1]));
+  return D;
+}
+
+long double ToBox(PagePoint P, const Box& B) {
+  const long double DX = std::fmax(B.Left - P.X, std::fmax(0.0L, P.X - B.Right));
+  const long double DY = std::fmax(B.Top - P.Y, std::fmax(0.0L, P.Y - B.Bottom));
+  return std::sqrt(DX * DX + DY * DY);
+}
+
 bool StandsByOwnLine(const NearOwnLine& Rule, const Box& B) {
   if (!Rule.Used) return true;
-  const PagePoint Corner = {B.Left, Rule.Middle   ? (B.Top + B.Bottom) / 2.0L
-                                    : Rule.Bottom ? B.Bottom
-                                                  : B.Top};
-  const long double Own = Between(Rule.Own, Corner);
-  if (!(Own <= Rule.Reach)) return false;
-  for (const PagePoint& Other : Rule.Others) {
-    if (!(Own + OwnLineMargin < Between(Other, Corner))) return false;
+  if (Rule.Role == DiscTextRole::Longitude || Rule.Equator) {
+    const PagePoint Corner = {Rule.FromRight ? B.Right : B.Left, Rule.Equator ? B.Bottom : B.Top};
+    const long double Own = Between(Rule.Own, Corner);
+    if (!(Own <= Rule.Reach)) return false;
+    for (const PagePoint& Other : Rule.Others) {
+      if (!(Own + OwnLineMargin < Between(Other, Corner))) return false;
+    }
+    return true;
+  }
+  if (!(ToBox(Rule.Own, B) <= Rule.Reach)) return false;
+  const PagePoint Centre = {(B.Left + B.Right) / 2.0L, (B.Top + B.Bottom) / 2.0L};
+  const long double Own = ToPolyline(Centre, Rule.OwnCurve);
+  for (const std::vector<PagePoint>& Other : Rule.Curves) {
+    if (!(Own + OwnLineMargin < ToPolyline(Centre, Other))) return false;
   }
   return true;
 }
@@ -641,6 +676,17 @@ std::string LatitudeText(int32_t Latitude) {
 std::string MeridianText(const DiscOptions& Options, int32_t Degrees) {
   if (Options.Meridians == DiscMeridians::Carrington) return std::to_string(Degrees);
   return (Degrees > 0 ? "W" : "E") + std::to_string(Degrees > 0 ? Degrees : -Degrees);
+}
+
+// The parallel at Latitude within ParallelReach degrees of longitude of the
+// central meridian, where its label stands, at every whole degree.
+std::vector<PagePoint> ParallelNearCentre(const DiscGeometry& G, int32_t Latitude) {
+  constexpr int32_t ParallelReach = 20;
+  std::vector<PagePoint> Line;
+  for (int32_t W = -ParallelReach; W <= ParallelReach; ++W) {
+    Line.push_back(ProjectOnPage(G, OfDegrees(Latitude), OfDegrees(W)).At);
+  }
+  return Line;
 }
 
 // Latitude labels to the right of the central meridian, from the equator
@@ -694,15 +740,14 @@ void PlaceLatitudeLabels(Obstacles& O, std::vector<DiscText>& Texts, const DiscG
       T.Degrees = Latitude;
       NearOwnLine Rule;
       Rule.Used = true;
+      Rule.Role = DiscTextRole::Latitude;
+      Rule.Equator = Equator;
       Rule.Own = On.At;
       Rule.Reach = Equator ? EquatorReach : LatitudeReach;
-      Rule.Bottom = Equator;
-      Rule.Middle = !Equator;
       if (!Equator) {
+        Rule.OwnCurve = ParallelNearCentre(G, Latitude);
         for (const int32_t Next : {Latitude - Grid, Latitude + Grid}) {
-          if (Next >= -90 && Next <= 90) {
-            Rule.Others.push_back(ProjectOnPage(G, OfDegrees(Next), OfDegrees(0)).At);
-          }
+          if (Next > -90 && Next < 90) Rule.Curves.push_back(ParallelNearCentre(G, Next));
         }
       }
       PlaceNudged(O, Texts, T, NudgeStep, Equator ? -NudgeStep / 2.0L : 0.0L, Rule);
@@ -710,8 +755,9 @@ void PlaceLatitudeLabels(Obstacles& O, std::vector<DiscText>& Texts, const DiscG
   }
 }
 
-// Meridian labels just below the equator, to the right of each meridian,
-// from the central meridian outwards.  A meridian crosses the equator
+// Meridian labels just below the equator, to the right of each meridian
+// (or to its left where the equator falls steeply to the right or the
+// right is taken), from the central meridian outwards.  A meridian crosses the equator
 // parallel to the axis, leaning by WestSign tan P going down the page; the
 // label starts clear of its meridian and below the equator's slope.
 // Returns the meridians left without a label there.
@@ -733,6 +779,7 @@ std::vector<const GridMeridian*> PlaceEquatorLabels(Obstacles& O, std::vector<Di
   const long double Height = CapHeight * LabelSize;
   const long double Lean = G.WestSign * G.P.Sin / G.P.Cos * (LabelGap + Height + Clearance);
   const long double ShiftX = LabelGap + (Lean > 0.0L ? Lean : 0.0L);
+  const long double ShiftXLeft = LabelGap + (Lean < 0.0L ? -Lean : 0.0L);
   // Where the meridians are closer at the centre than the widest label
   // needs, every other one is labelled (and so on).
   const long double QuarterTurn = 90.0L * Degree;
@@ -759,42 +806,54 @@ std::vector<const GridMeridian*> PlaceEquatorLabels(Obstacles& O, std::vector<Di
     const PagePoint Ahead = FromDisc(G, Lon.Cos, Lon.Sin * G.B0.Sin);
     const long double TX = Ahead.X - Origin.X;
     const long double TY = Ahead.Y - Origin.Y;
-    long double Fall = 0.0L;
-    if (TX != 0.0L) Fall = std::fmax(0.0L, TY / TX * (ShiftX + Width + Clearance + HeavyStroke));
-    // Near the limb the equator falls steeply; there the label would stand
-    // away from its crossing, and the limb takes it.
-    if (!(Fall <= MaximumFall)) {
-      Left.push_back(M);
-      continue;
-    }
-    DiscText T = MakeText(DiscTextRole::Longitude, Text, On.At.X + ShiftX,
-                          On.At.Y + LabelGap + HeavyStroke / 2.0L + Height + Fall, -1, LabelSize,
-                          false);
-    T.Degrees = M->Degrees;
-    // The label keeps left of the next meridian to the right on the page,
-    // and of the limb where that meridian is hidden.
+    const long double Slope = TX != 0.0L ? TY / TX : 0.0L;
+    // The nearest meridians either side on the page: the label keeps
+    // between them, and within the limb where one is hidden.
     long double RightmostX = G.CentreX + G.LimbRadius;
+    long double LeftmostX = G.CentreX - G.LimbRadius;
     for (const long double Side : {-1.0L, 1.0L}) {
       const long double Next = M->West + Side * static_cast<long double>(Every) * Degree;
       if (!(std::fabs(Next) < QuarterTurn)) continue;
       const SpherePoint N = ProjectOnPage(G, OfDegrees(0), OfRadians(Next));
       if (N.At.X > On.At.X) RightmostX = std::fmin(RightmostX, N.At.X);
+      if (N.At.X < On.At.X) LeftmostX = std::fmax(LeftmostX, N.At.X);
     }
-    const long double Room = RightmostX - On.At.X - LabelGap;
     NearOwnLine Rule;
     Rule.Used = true;
     Rule.Own = On.At;
+    Rule.Role = DiscTextRole::Longitude;
     Rule.Reach = MeridianReach;
-    Rule.Bottom = false;
-    Rule.Middle = false;
     for (const long double Side : {-1.0L, 1.0L}) {
       const long double Next = M->West + Side * static_cast<long double>(Options.Grid) * Degree;
       Rule.Others.push_back(ProjectOnPage(G, OfDegrees(0), OfRadians(Next)).At);
     }
-    if (!On.Visible || T.Right - On.At.X + NudgeStep > Room ||
-        !PlaceNudged(O, Texts, T, NudgeStep, NudgeStep, Rule)) {
-      Left.push_back(M);
+    // To the right of the meridian first; where the equator falls too
+    // steeply that way, or the place is taken, to its left, where the
+    // equator rises away from the label.
+    bool Placed = false;
+    for (const long double Side : {1.0L, -1.0L}) {
+      if (!On.Visible) break;
+      const long double Shift = Side > 0.0L ? ShiftX : ShiftXLeft;
+      const long double Fall =
+          std::fmax(0.0L, Side * Slope * (Shift + Width + Clearance + HeavyStroke));
+      // Near the limb the equator falls steeply; there the label would
+      // stand away from its crossing, and the limb takes it.
+      if (!(Fall <= MaximumFall)) continue;
+      DiscText T = MakeText(DiscTextRole::Longitude, Text, On.At.X + Side * Shift,
+                            On.At.Y + LabelGap + HeavyStroke / 2.0L + Height + Fall,
+                            Side > 0.0L ? -1 : 1, LabelSize, false);
+      T.Degrees = M->Degrees;
+      const long double Room = Side > 0.0L ? RightmostX - On.At.X - LabelGap
+                                           : On.At.X - LeftmostX - LabelGap;
+      const long double Reaches = Side > 0.0L ? T.Right - On.At.X : On.At.X - T.Left;
+      if (Reaches + NudgeStep > Room) continue;
+      Rule.FromRight = Side < 0.0L;
+      if (PlaceNudged(O, Texts, T, Side * NudgeStep, NudgeStep, Rule)) {
+        Placed = true;
+        break;
+      }
     }
+    if (!Placed) Left.push_back(M);
   }
   return Left;
 }

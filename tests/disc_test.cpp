@@ -625,6 +625,13 @@ double SegmentToBox(Point A, Point B, const BoxD& R) {
   return D;
 }
 
+// Distance from a point to a polyline.
+double PolylineDistance(Point P, const std::vector<Point>& Line) {
+  double D = 1e9;
+  for (std::size_t I = 0; I + 1 < Line.size(); ++I) D = std::fmin(D, DistanceToSegment(P, Line[I], Line[I + 1]));
+  return D;
+}
+
 // Whether a polyline comes within Reach of a box.  A segment wholly beyond
 // one side of the box widened by Reach is farther away, and is passed by.
 bool PolylineNearBox(const std::vector<Point>& Line, const BoxD& R, double Reach) {
@@ -762,20 +769,27 @@ bool CheckPage(JulianDate JD, const DiscOptions& Options, SweepCounts& Counts) {
     if (T.Degrees % G != 0) return Fail(T, "is not on the grid");
     if (T.Role == DiscTextRole::Latitude) {
       if (T.Text != WantLatitudeText(T.Degrees)) return Fail(T, "is not its latitude");
-      // The label stands on its parallel: the middle of its left side is
-      // within 2.5 mm of its point on the central meridian, and nearer to
-      // it than to the next parallels' points.  The equator's stands above
-      // that heavier line and rises with its slope: the start of its
-      // baseline within 3 mm.
-      const Point Start = {B.Left, T.Degrees == 0 ? B.Bottom : (B.Top + B.Bottom) / 2.0};
-      const double Own = Distance(Pr.Page(Heliographic(T.Degrees, 0.0)), Start);
-      if (Own > (T.Degrees == 0 ? 3.0 : 2.5)) return Fail(T, "stands away from its parallel");
-      // The equator's label stands above that heavier line, the one
-      // heavy parallel; the others are told from their neighbours.
-      for (const int32_t Next : {T.Degrees - G, T.Degrees + G}) {
-        if (Next < -90 || Next > 90 || T.Degrees == 0) continue;
-        if (!(Own < Distance(Pr.Page(Heliographic(Next, 0.0)), Start))) {
-          return Fail(T, "stands nearer to the next parallel");
+      const Point Own = Pr.Page(Heliographic(T.Degrees, 0.0));
+      if (T.Degrees == 0) {
+        // The equator's label stands above that heavier line and rises
+        // with its slope: the start of its baseline within 3 mm of the
+        // crossing with the central meridian.
+        if (Distance(Own, {B.Left, B.Bottom}) > 3.0) return Fail(T, "stands away from the equator");
+      } else {
+        // The others stand on their parallels beside the central meridian:
+        // the box within 2.5 mm of the parallel's point on it, and the
+        // box's centre nearer to its own parallel than to the next ones.
+        if (DistanceToBox(Own, B) > 2.5) return Fail(T, "stands away from its parallel");
+        const Point Centre = {(B.Left + B.Right) / 2.0, (B.Top + B.Bottom) / 2.0};
+        const auto Near = [&Pr](int32_t Lat) {
+          return VisiblePolyline(Pr, -30.0, 30.0, [Lat](double W) { return Heliographic(Lat, W); });
+        };
+        const double ToOwn = PolylineDistance(Centre, Near(T.Degrees));
+        for (const int32_t Next : {T.Degrees - G, T.Degrees + G}) {
+          if (Next <= -90 || Next >= 90) continue;
+          if (!(ToOwn < PolylineDistance(Centre, Near(Next)))) {
+            return Fail(T, "stands nearer to the next parallel");
+          }
         }
       }
       LatitudeZero |= T.Degrees == 0;
@@ -798,15 +812,17 @@ bool CheckPage(JulianDate JD, const DiscOptions& Options, SweepCounts& Counts) {
       West = T.Degrees - L0Deg;
     }
     if (T.Role == DiscTextRole::Longitude) {
-      // Below the equator to the right of its meridian: the top left
-      // corner within 3.5 mm of its crossing and nearer to it than to the
-      // crossings of the next meridians either side.
+      // Below the equator beside its meridian: the top corner at the
+      // meridian (left, or right for a label left of it) within 3.5 mm of
+      // the crossing and nearer to it than to the crossings of the next
+      // meridians either side.
       const Point On = Pr.Page(Heliographic(0.0, West));
       if (Pr.Sky(Heliographic(0.0, West)).Z <= 0.0) return Fail(T, "names a hidden crossing");
-      const Point Corner = {B.Left, B.Top};
+      const bool RightOfIt = B.Left >= On.X;
+      const Point Corner = {RightOfIt ? B.Left : B.Right, B.Top};
       const double Own = Distance(On, Corner);
-      if (Own > 3.5 || B.Left < On.X || B.Top < On.Y - 0.5) {
-        return Fail(T, "does not stand right of its meridian below the equator");
+      if (Own > 3.5 || !(RightOfIt || B.Right <= On.X) || B.Top < On.Y - 0.5) {
+        return Fail(T, "does not stand beside its meridian below the equator");
       }
       for (const double Next : {West - G, West + G}) {
         if (!(Own < Distance(Pr.Page(Heliographic(0.0, Next)), Corner))) {
@@ -834,7 +850,8 @@ bool CheckPage(JulianDate JD, const DiscOptions& Options, SweepCounts& Counts) {
     return false;
   }
   if (Options.Grid > 0 && Options.Diameter >= 100.0 && !(EquatorEast && EquatorWest)) {
-    ADD_FAILURE() << Where.str() << ": no meridian labels on the equator on both sides";
+    ADD_FAILURE() << Where.str() << ": no meridian labels on the equator"
+                  << (EquatorEast ? "" : " east") << (EquatorWest ? "" : " west");
     return false;
   }
   return true;
