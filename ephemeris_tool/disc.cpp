@@ -696,61 +696,84 @@ std::vector<PagePoint> ParallelNearCentre(const DiscGeometry& G, int32_t Latitud
 // slope -WestSign tan P, and the central meridian leans by -WestSign tan P
 // going up the page; the label starts clear of it.  A label moves only
 // sideways (the equator's also up), so that it stays on its own parallel.
+// One latitude's label; true when it found a place.
+bool PlaceLatitudeLabel(Obstacles& O, std::vector<DiscText>& Texts, const DiscGeometry& G,
+                        int32_t Grid, int32_t Every, int32_t Latitude) {
+  const long double Height = CapHeight * LabelSize;
+  const long double Tan = G.WestSign * G.P.Sin / G.P.Cos;
+  const SpherePoint On = ProjectOnPage(G, OfDegrees(Latitude), OfDegrees(0));
+  if (!On.Visible) return false;
+  const std::string Text = LatitudeText(Latitude);
+  const long double Width = DiscTextWidth(Text, LabelSize, false);
+  const bool Equator = Latitude == 0;
+  // Height of the box's top above the parallel's point, mm.
+  const long double Up = Equator ? 2.0L * Clearance + HeavyStroke + Height
+                                 : Clearance + Height / 2.0L;
+  const long double Lean = -Tan * Up;
+  const long double ShiftX = LabelGap + HeavyStroke / 2.0L + std::fabs(Tan) * Clearance +
+                             (Lean > 0.0L ? Lean : 0.0L);
+  long double Baseline = 0.0L;
+  if (Equator) {
+    const long double Rise = std::fmax(0.0L, Tan * (ShiftX + Width + Clearance + HeavyStroke));
+    Baseline = On.At.Y - Clearance - HeavyStroke / 2.0L - 0.05L - Rise;
+  } else {
+    Baseline = On.At.Y - Tan * (ShiftX + Width / 2.0L) + Height / 2.0L;
+  }
+  // A parallel crowded by its labelled neighbours on the page keeps no label.
+  if (!Equator) {
+    for (const int32_t Next : {Latitude - Every, Latitude + Every}) {
+      const int32_t Bounded = Next > 90 ? 90 : Next < -90 ? -90 : Next;
+      const SpherePoint N = ProjectOnPage(G, OfDegrees(Bounded), OfDegrees(0));
+      if (N.Visible && std::fabs(N.At.Y - On.At.Y) < Height + 2.0L * Clearance) return false;
+    }
+  }
+  DiscText T =
+      MakeText(DiscTextRole::Latitude, Text, On.At.X + ShiftX, Baseline, -1, LabelSize, false);
+  T.Degrees = Latitude;
+  NearOwnLine Rule;
+  Rule.Used = true;
+  Rule.Role = DiscTextRole::Latitude;
+  Rule.Equator = Equator;
+  Rule.Own = On.At;
+  Rule.Reach = Equator ? EquatorReach : LatitudeReach;
+  if (!Equator) {
+    Rule.OwnCurve = ParallelNearCentre(G, Latitude);
+    for (const int32_t Next : {Latitude - Grid, Latitude + Grid}) {
+      if (Next > -90 && Next < 90) Rule.Curves.push_back(ParallelNearCentre(G, Next));
+    }
+  }
+  return PlaceNudged(O, Texts, T, NudgeStep, Equator ? -NudgeStep / 2.0L : 0.0L, Rule);
+}
+
 void PlaceLatitudeLabels(Obstacles& O, std::vector<DiscText>& Texts, const DiscGeometry& G,
                          int32_t Grid) {
   const long double Height = CapHeight * LabelSize;
-  const long double Tan = G.WestSign * G.P.Sin / G.P.Cos;
   // Where the parallels are closer on the page than two labels, every
   // other one is labelled.
   int32_t Every = Grid;
   const long double Spacing = std::fabs(ProjectOnPage(G, OfDegrees(Grid), OfDegrees(0)).At.Y -
                                         ProjectOnPage(G, OfDegrees(0), OfDegrees(0)).At.Y);
   if (Spacing < Height + 2.0L * Clearance) Every = 2 * Grid;
-  for (int32_t Step = 0; Step * Every < 90; ++Step) {
-    for (int32_t Side = 0; Side < (Step == 0 ? 1 : 2); ++Side) {
-      const int32_t Latitude = Side == 0 ? Step * Every : -Step * Every;
-      const SpherePoint On = ProjectOnPage(G, OfDegrees(Latitude), OfDegrees(0));
-      if (!On.Visible) continue;
-      const std::string Text = LatitudeText(Latitude);
-      const long double Width = DiscTextWidth(Text, LabelSize, false);
-      const bool Equator = Latitude == 0;
-      // Height of the box's top above the parallel's point, mm.
-      const long double Up = Equator ? 2.0L * Clearance + HeavyStroke + Height
-                                     : Clearance + Height / 2.0L;
-      const long double Lean = -Tan * Up;
-      const long double ShiftX = LabelGap + HeavyStroke / 2.0L + std::fabs(Tan) * Clearance +
-                                 (Lean > 0.0L ? Lean : 0.0L);
-      long double Baseline = 0.0L;
-      if (Equator) {
-        const long double Rise = std::fmax(0.0L, Tan * (ShiftX + Width + Clearance + HeavyStroke));
-        Baseline = On.At.Y - Clearance - HeavyStroke / 2.0L - 0.05L - Rise;
-      } else {
-        Baseline = On.At.Y - Tan * (ShiftX + Width / 2.0L) + Height / 2.0L;
+  PlaceLatitudeLabel(O, Texts, G, Grid, Every, 0);
+  // Each hemisphere from the equator outwards, alternately; a hemisphere
+  // left without a label (its first parallel taken by the equator's label,
+  // the next ones crowded) is labelled again at twice the spacing.
+  bool Labelled[2] = {false, false};  // north, south
+  for (int32_t Step = 1; Step * Every < 90; ++Step) {
+    for (const int32_t Sign : {1, -1}) {
+      if (PlaceLatitudeLabel(O, Texts, G, Grid, Every, Sign * Step * Every)) {
+        Labelled[Sign > 0 ? 0 : 1] = true;
       }
-      // A parallel crowded by its neighbours on the page keeps no label.
-      bool Crowded = false;
-      for (const int32_t Next : {Latitude - Every, Latitude + Every}) {
-        const int32_t Bounded = Next > 90 ? 90 : Next < -90 ? -90 : Next;
-        const SpherePoint N = ProjectOnPage(G, OfDegrees(Bounded), OfDegrees(0));
-        if (N.Visible && std::fabs(N.At.Y - On.At.Y) < Height + 2.0L * Clearance) Crowded = true;
+    }
+  }
+  for (const int32_t Sign : {1, -1}) {
+    if (Labelled[Sign > 0 ? 0 : 1]) continue;
+    for (int32_t Wider = 2 * Every; Wider < 90; Wider *= 2) {
+      bool Any = false;
+      for (int32_t Step = 1; Step * Wider < 90; ++Step) {
+        Any = PlaceLatitudeLabel(O, Texts, G, Grid, Wider, Sign * Step * Wider) || Any;
       }
-      if (Crowded && !Equator) continue;
-      DiscText T =
-          MakeText(DiscTextRole::Latitude, Text, On.At.X + ShiftX, Baseline, -1, LabelSize, false);
-      T.Degrees = Latitude;
-      NearOwnLine Rule;
-      Rule.Used = true;
-      Rule.Role = DiscTextRole::Latitude;
-      Rule.Equator = Equator;
-      Rule.Own = On.At;
-      Rule.Reach = Equator ? EquatorReach : LatitudeReach;
-      if (!Equator) {
-        Rule.OwnCurve = ParallelNearCentre(G, Latitude);
-        for (const int32_t Next : {Latitude - Grid, Latitude + Grid}) {
-          if (Next > -90 && Next < 90) Rule.Curves.push_back(ParallelNearCentre(G, Next));
-        }
-      }
-      PlaceNudged(O, Texts, T, NudgeStep, Equator ? -NudgeStep / 2.0L : 0.0L, Rule);
+      if (Any) break;
     }
   }
 }
@@ -845,8 +868,10 @@ std::vector<const GridMeridian*> PlaceEquatorLabels(Obstacles& O, std::vector<Di
       T.Degrees = M->Degrees;
       const long double Room = Side > 0.0L ? RightmostX - On.At.X - LabelGap
                                            : On.At.X - LeftmostX - LabelGap;
-      const long double Reaches = Side > 0.0L ? T.Right - On.At.X : On.At.X - T.Left;
-      if (Reaches + NudgeStep > Room) continue;
+      // The next meridian leans as this one does: at the label's height
+      // the room between them is the room at the equator, less the gap
+      // that the label keeps from its own meridian.
+      if (LabelGap + Width + NudgeStep > Room) continue;
       Rule.FromRight = Side < 0.0L;
       if (PlaceNudged(O, Texts, T, Side * NudgeStep, NudgeStep, Rule)) {
         Placed = true;

@@ -690,7 +690,7 @@ bool CheckPage(JulianDate JD, const DiscOptions& Options, SweepCounts& Counts) {
     ADD_FAILURE() << Where.str() << ": label \"" << T.Text << "\" " << What;
     return false;
   };
-  ++Counts.Pages; if (getenv("ONLYLAYOUT")) return true;
+  ++Counts.Pages;
 
   // The limb, its compass ticks and the axis beyond it inside the margins.
   if (CX - R - LimbHalf < PageMargin || CY - R - LimbHalf < PageMargin ||
@@ -865,7 +865,7 @@ TEST(DiscLabelSweep, NoLabelTouchesAnotherTextALineOrTheMargins) {
   const JulianDate Last = JulianDateAt(CalendarDate{1, 1, 2400}, 0, 0, 0.0L);
   SweepCounts Counts;
   int32_t Faults = 0;
-  for (uint32_t K = 0; K < 200 && Faults < 500000; ++K) {
+  for (uint32_t K = 0; K < 1000 && Faults < 5; ++K) {
     const JulianDate JD = First + (Last - First) * static_cast<long double>(Spread(K, 0.1));
     for (const int32_t Grid : {0, 5, 10, 15, 30}) {
       for (const double Diameter : {DiscSmallestDiameter, 50.0 + 120.0 * Spread(K, 0.37),
