@@ -809,7 +809,9 @@ bool CheckPage(JulianDate JD, const DiscOptions& Options, SweepCounts& Counts) {
       if (T.Degrees < 0 || T.Degrees >= 360 || T.Text != std::to_string(T.Degrees)) {
         return Fail(T, "is not its Carrington longitude");
       }
-      West = T.Degrees - L0Deg;
+      West = T.Degrees - L0Deg;  // reduced to (-180, 180]: the side it stands on
+      if (West > 180.0) West -= 360.0;
+      if (West <= -180.0) West += 360.0;
     }
     if (T.Role == DiscTextRole::Longitude) {
       // Below the equator beside its meridian: the top corner at the
