@@ -541,6 +541,11 @@ void AddStrokes(Obstacles& O, const std::vector<PagePoint>& Line, bool Closed,
 
 long double Hypot(long double X, long double Y) { return std::sqrt(X * X + Y * Y); }
 
+// The larger and the smaller of two lengths (never NaN here), inline where
+// std::fmax and std::fmin on extended are calls into the library.
+long double Larger(long double A, long double B) { return A > B ? A : B; }
+long double Smaller(long double A, long double B) { return A < B ? A : B; }
+
 long double Between(PagePoint A, PagePoint B) { return Hypot(A.X - B.X, A.Y - B.Y); }
 
 // Whether a label's box is free: inside the margins, clear of the limb
@@ -557,17 +562,17 @@ bool IsFree(const Obstacles& O, const Box& B) {
     if (Overlaps(Near, T)) return false;
   }
   // Nearest and farthest points of the box from the disc centre.
-  const long double NX = std::fmax(B.Left - G.CentreX, std::fmax(0.0L, G.CentreX - B.Right));
-  const long double NY = std::fmax(B.Top - G.CentreY, std::fmax(0.0L, G.CentreY - B.Bottom));
-  const long double FX = std::fmax(std::fabs(B.Left - G.CentreX), std::fabs(B.Right - G.CentreX));
-  const long double FY = std::fmax(std::fabs(B.Top - G.CentreY), std::fabs(B.Bottom - G.CentreY));
+  const long double NX = Larger(B.Left - G.CentreX, Larger(0.0L, G.CentreX - B.Right));
+  const long double NY = Larger(B.Top - G.CentreY, Larger(0.0L, G.CentreY - B.Bottom));
+  const long double FX = Larger(std::fabs(B.Left - G.CentreX), std::fabs(B.Right - G.CentreX));
+  const long double FY = Larger(std::fabs(B.Top - G.CentreY), std::fabs(B.Bottom - G.CentreY));
   const long double LimbClear = Clearance + LimbStroke / 2.0L;
   if (!(Hypot(FX, FY) < G.LimbRadius - LimbClear || Hypot(NX, NY) > G.LimbRadius + LimbClear)) {
     return false;
   }
   for (const PagePoint& M : O.Marks) {
-    const long double DX = std::fmax(B.Left - M.X, std::fmax(0.0L, M.X - B.Right));
-    const long double DY = std::fmax(B.Top - M.Y, std::fmax(0.0L, M.Y - B.Bottom));
+    const long double DX = Larger(B.Left - M.X, Larger(0.0L, M.X - B.Right));
+    const long double DY = Larger(B.Top - M.Y, Larger(0.0L, M.Y - B.Bottom));
     if (Hypot(DX, DY) < PoleMarker + Clearance) return false;
   }
   for (const Stroke& S : O.Strokes) {
@@ -598,29 +603,33 @@ struct NearOwnLine {
   PagePoint Own;
   long double Reach;
   std::vector<PagePoint> Others;                // crossings of the next meridians
-  std::vector<PagePoint> OwnCurve;              // the parallel near the central meridian
-  std::vector<std::vector<PagePoint>> Curves;  // the next parallels there
+  const std::vector<PagePoint>* OwnCurve = nullptr;  // the parallel near the central meridian
+  std::vector<const std::vector<PagePoint>*> Curves;  // the next parallels there
 };
 
 long double Between(PagePoint A, PagePoint B);
 
-long double ToSegment(PagePoint P, PagePoint A, PagePoint B) {
+// Square of the distance from P to the segment A-B, mm^2.
+long double ToSegmentSquared(PagePoint P, PagePoint A, PagePoint B) {
   const long double VX = B.X - A.X, VY = B.Y - A.Y;
   const long double L2 = VX * VX + VY * VY;
   long double T = L2 > 0.0L ? ((P.X - A.X) * VX + (P.Y - A.Y) * VY) / L2 : 0.0L;
-  T = std::fmax(0.0L, std::fmin(1.0L, T));
-  return Between(P, {A.X + T * VX, A.Y + T * VY});
+  T = Larger(0.0L, Smaller(1.0L, T));
+  const long double DX = P.X - (A.X + T * VX), DY = P.Y - (A.Y + T * VY);
+  return DX * DX + DY * DY;
 }
 
 long double ToPolyline(PagePoint P, const std::vector<PagePoint>& Line) {
-  long double D = 1.0e9L;
-  for (std::size_t I = 0; I + 1 < Line.size(); ++I) D = std::fmin(D, ToSegment(P, Line[I], Line[I + 1]));
-  return D;
+  long double D = 1.0e18L;
+  for (std::size_t I = 0; I + 1 < Line.size(); ++I) {
+    D = Smaller(D, ToSegmentSquared(P, Line[I], Line[I + 1]));
+  }
+  return std::sqrt(D);
 }
 
 long double ToBox(PagePoint P, const Box& B) {
-  const long double DX = std::fmax(B.Left - P.X, std::fmax(0.0L, P.X - B.Right));
-  const long double DY = std::fmax(B.Top - P.Y, std::fmax(0.0L, P.Y - B.Bottom));
+  const long double DX = Larger(B.Left - P.X, Larger(0.0L, P.X - B.Right));
+  const long double DY = Larger(B.Top - P.Y, Larger(0.0L, P.Y - B.Bottom));
   return std::sqrt(DX * DX + DY * DY);
 }
 
@@ -637,9 +646,9 @@ bool StandsByOwnLine(const NearOwnLine& Rule, const Box& B) {
   }
   if (!(ToBox(Rule.Own, B) <= Rule.Reach)) return false;
   const PagePoint Centre = {(B.Left + B.Right) / 2.0L, (B.Top + B.Bottom) / 2.0L};
-  const long double Own = ToPolyline(Centre, Rule.OwnCurve);
-  for (const std::vector<PagePoint>& Other : Rule.Curves) {
-    if (!(Own + OwnLineMargin < ToPolyline(Centre, Other))) return false;
+  const long double Own = ToPolyline(Centre, *Rule.OwnCurve);
+  for (const std::vector<PagePoint>* Other : Rule.Curves) {
+    if (!(Own + OwnLineMargin < ToPolyline(Centre, *Other))) return false;
   }
   return true;
 }
@@ -654,13 +663,18 @@ bool PlaceNudged(Obstacles& O, std::vector<DiscText>& Texts, DiscText T, long do
       const int32_t J = Sum - I;
       if (J < 0 || J > NudgeCount) continue;
       if ((StepX == 0.0L && I > 0) || (StepY == 0.0L && J > 0)) continue;
-      DiscText Moved = T;
-      Moved.X += static_cast<long double>(I) * StepX;
-      Moved.Y += static_cast<long double>(J) * StepY;
-      SetBox(Moved);
-      if (StandsByOwnLine(Rule, BoxOf(Moved)) && IsFree(O, BoxOf(Moved))) {
-        O.Texts.push_back(BoxOf(Moved));
-        Texts.push_back(Moved);
+      const long double DX = static_cast<long double>(I) * StepX;
+      const long double DY = static_cast<long double>(J) * StepY;
+      const Box Moved = {T.Left + DX, T.Top + DY, T.Right + DX, T.Bottom + DY};
+      if (StandsByOwnLine(Rule, Moved) && IsFree(O, Moved)) {
+        T.X += DX;
+        T.Y += DY;
+        T.Left = Moved.Left;
+        T.Top = Moved.Top;
+        T.Right = Moved.Right;
+        T.Bottom = Moved.Bottom;
+        O.Texts.push_back(Moved);
+        Texts.push_back(T);
         return true;
       }
     }
@@ -678,16 +692,24 @@ std::string MeridianText(const DiscOptions& Options, int32_t Degrees) {
   return (Degrees > 0 ? "W" : "E") + std::to_string(Degrees > 0 ? Degrees : -Degrees);
 }
 
-// The parallel at Latitude within ParallelReach degrees of longitude of the
-// central meridian, where its label stands, at every whole degree.
-std::vector<PagePoint> ParallelNearCentre(const DiscGeometry& G, int32_t Latitude) {
-  constexpr int32_t ParallelReach = 20;
-  std::vector<PagePoint> Line;
-  for (int32_t W = -ParallelReach; W <= ParallelReach; ++W) {
-    Line.push_back(ProjectOnPage(G, OfDegrees(Latitude), OfDegrees(W)).At);
+// The parallels within ParallelReach degrees of longitude of the central
+// meridian, where their labels stand, at every whole degree; each one
+// computed when first asked for.
+struct ParallelsNearCentre {
+  static constexpr int32_t ParallelReach = 20;
+  const DiscGeometry* G;
+  std::vector<PagePoint> Lines[181];  // by latitude + 90
+
+  const std::vector<PagePoint>& Of(int32_t Latitude) {
+    std::vector<PagePoint>& Line = Lines[Latitude + 90];
+    if (Line.empty()) {
+      for (int32_t W = -ParallelReach; W <= ParallelReach; ++W) {
+        Line.push_back(ProjectOnPage(*G, OfDegrees(Latitude), OfDegrees(W)).At);
+      }
+    }
+    return Line;
   }
-  return Line;
-}
+};
 
 // Latitude labels to the right of the central meridian, from the equator
 // outwards: each one centred on its parallel, which runs under its halo,
@@ -698,7 +720,7 @@ std::vector<PagePoint> ParallelNearCentre(const DiscGeometry& G, int32_t Latitud
 // sideways (the equator's also up), so that it stays on its own parallel.
 // One latitude's label; true when it found a place.
 bool PlaceLatitudeLabel(Obstacles& O, std::vector<DiscText>& Texts, const DiscGeometry& G,
-                        int32_t Grid, int32_t Every, int32_t Latitude) {
+                        ParallelsNearCentre& Near, int32_t Grid, int32_t Every, int32_t Latitude) {
   const long double Height = CapHeight * LabelSize;
   const long double Tan = G.WestSign * G.P.Sin / G.P.Cos;
   const SpherePoint On = ProjectOnPage(G, OfDegrees(Latitude), OfDegrees(0));
@@ -737,9 +759,9 @@ bool PlaceLatitudeLabel(Obstacles& O, std::vector<DiscText>& Texts, const DiscGe
   Rule.Own = On.At;
   Rule.Reach = Equator ? EquatorReach : LatitudeReach;
   if (!Equator) {
-    Rule.OwnCurve = ParallelNearCentre(G, Latitude);
+    Rule.OwnCurve = &Near.Of(Latitude);
     for (const int32_t Next : {Latitude - Grid, Latitude + Grid}) {
-      if (Next > -90 && Next < 90) Rule.Curves.push_back(ParallelNearCentre(G, Next));
+      if (Next > -90 && Next < 90) Rule.Curves.push_back(&Near.Of(Next));
     }
   }
   return PlaceNudged(O, Texts, T, NudgeStep, Equator ? -NudgeStep / 2.0L : 0.0L, Rule);
@@ -754,14 +776,16 @@ void PlaceLatitudeLabels(Obstacles& O, std::vector<DiscText>& Texts, const DiscG
   const long double Spacing = std::fabs(ProjectOnPage(G, OfDegrees(Grid), OfDegrees(0)).At.Y -
                                         ProjectOnPage(G, OfDegrees(0), OfDegrees(0)).At.Y);
   if (Spacing < Height + 2.0L * Clearance) Every = 2 * Grid;
-  PlaceLatitudeLabel(O, Texts, G, Grid, Every, 0);
+  ParallelsNearCentre Near;
+  Near.G = &G;
+  PlaceLatitudeLabel(O, Texts, G, Near, Grid, Every, 0);
   // Each hemisphere from the equator outwards, alternately; a hemisphere
   // left without a label (its first parallel taken by the equator's label,
   // the next ones crowded) is labelled again at twice the spacing.
   bool Labelled[2] = {false, false};  // north, south
   for (int32_t Step = 1; Step * Every < 90; ++Step) {
     for (const int32_t Sign : {1, -1}) {
-      if (PlaceLatitudeLabel(O, Texts, G, Grid, Every, Sign * Step * Every)) {
+      if (PlaceLatitudeLabel(O, Texts, G, Near, Grid, Every, Sign * Step * Every)) {
         Labelled[Sign > 0 ? 0 : 1] = true;
       }
     }
@@ -771,7 +795,7 @@ void PlaceLatitudeLabels(Obstacles& O, std::vector<DiscText>& Texts, const DiscG
     for (int32_t Wider = 2 * Every; Wider < 90; Wider *= 2) {
       bool Any = false;
       for (int32_t Step = 1; Step * Wider < 90; ++Step) {
-        Any = PlaceLatitudeLabel(O, Texts, G, Grid, Wider, Sign * Step * Wider) || Any;
+        Any = PlaceLatitudeLabel(O, Texts, G, Near, Grid, Wider, Sign * Step * Wider) || Any;
       }
       if (Any) break;
     }
@@ -884,12 +908,12 @@ std::vector<const GridMeridian*> PlaceEquatorLabels(Obstacles& O, std::vector<Di
 }
 
 // Where a meridian's visible arc ends on the limb, the southern end first,
-// as VisibleCurve finds it, within a nanometre; false when the meridian is
+// as VisibleCurve finds it, within half a micrometre; false when the meridian is
 // hidden or visible from pole to pole.  The visible whole degrees of
 // latitude are one run, so from one visible latitude its ends are found by
 // halving the whole degrees on either side, without sampling them all.
 bool MeridianLimbEnd(const DiscGeometry& G, const CurveOf& C, PagePoint& End) {
-  constexpr int32_t LabelHalvings = 20;  // 2^-20 degree: under 2 nanometres
+  constexpr int32_t LabelHalvings = 12;  // 2^-12 degree: under half a micrometre
   const auto Visible = [&G, &C](int32_t Latitude) {
     return CurvePoint(G, C, static_cast<long double>(Latitude), true).Visible;
   };

@@ -725,6 +725,9 @@ bool CheckPage(JulianDate JD, const DiscOptions& Options, SweepCounts& Counts) {
   const double L0Deg = Axis.L0 / DegreeD;
   bool LatitudeZero = false, LatitudeNorth = false, LatitudeSouth = false;
   bool EquatorEast = false, EquatorWest = false;
+  // The parallels within 30 degrees of the central meridian, by latitude
+  // + 90, computed when first asked for.
+  std::vector<std::vector<Point>> NearCentre(181);
 
   for (std::size_t I = 0; I < L.Texts.size(); ++I) {
     const DiscText& T = L.Texts[I];
@@ -781,8 +784,12 @@ bool CheckPage(JulianDate JD, const DiscOptions& Options, SweepCounts& Counts) {
         // box's centre nearer to its own parallel than to the next ones.
         if (DistanceToBox(Own, B) > 2.5) return Fail(T, "stands away from its parallel");
         const Point Centre = {(B.Left + B.Right) / 2.0, (B.Top + B.Bottom) / 2.0};
-        const auto Near = [&Pr](int32_t Lat) {
-          return VisiblePolyline(Pr, -30.0, 30.0, [Lat](double W) { return Heliographic(Lat, W); });
+        const auto Near = [&Pr, &NearCentre](int32_t Lat) -> const std::vector<Point>& {
+          std::vector<Point>& Line = NearCentre[Lat + 90];
+          if (Line.empty()) {
+            Line = VisiblePolyline(Pr, -30.0, 30.0, [Lat](double W) { return Heliographic(Lat, W); });
+          }
+          return Line;
         };
         const double ToOwn = PolylineDistance(Centre, Near(T.Degrees));
         for (const int32_t Next : {T.Degrees - G, T.Degrees + G}) {
@@ -837,7 +844,7 @@ bool CheckPage(JulianDate JD, const DiscOptions& Options, SweepCounts& Counts) {
       // The meridian runs from the visible pole to the limb: halving
       // between the two poles finds where it passes behind.
       double Lo = Axis.B0 > 0.0 ? 90.0 : -90.0, Hi = -Lo;
-      for (int K = 0; K < 100; ++K) {
+      for (int K = 0; K < 40; ++K) {
         const double Mid = 0.5 * (Lo + Hi);
         (Pr.Sky(Heliographic(Mid, West)).Z > 0.0 ? Lo : Hi) = Mid;
       }
