@@ -16,6 +16,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace sunpole;
@@ -868,31 +869,44 @@ bool CheckPage(JulianDate JD, const DiscOptions& Options, SweepCounts& Counts) {
 
 // 1000 instants from 1600 to 2400 at every grid, each at the smallest and
 // the largest diameter and one between, mirrored or not, with either kind
-// of meridians.
+// of meridians.  The pages are independent: four threads share them.
 TEST(DiscLabelSweep, NoLabelTouchesAnotherTextALineOrTheMargins) {
   const JulianDate First = JulianDateAt(CalendarDate{1, 1, 1600}, 0, 0, 0.0L);
   const JulianDate Last = JulianDateAt(CalendarDate{1, 1, 2400}, 0, 0, 0.0L);
-  SweepCounts Counts;
-  int32_t Faults = 0;
-  for (uint32_t K = 0; K < 1000 && Faults < 5; ++K) {
-    const JulianDate JD = First + (Last - First) * static_cast<long double>(Spread(K, 0.1));
-    for (const int32_t Grid : {0, 5, 10, 15, 30}) {
-      for (const double Diameter : {DiscSmallestDiameter, 50.0 + 120.0 * Spread(K, 0.37),
-                                    DiscLargestDiameter}) {
-        DiscOptions Options;
-        Options.Diameter = std::round(Diameter * 10.0) / 10.0;
-        Options.Grid = Grid;
-        Options.Mirror = Spread(K, 0.71) < 0.5;
-        Options.Meridians =
-            Spread(K + static_cast<uint32_t>(Grid), 0.53) < 0.5 ? DiscMeridians::Central
-                                                                 : DiscMeridians::Carrington;
-        if (!CheckPage(JD, Options, Counts)) ++Faults;
+  constexpr uint32_t Instants = 1000, Workers = 4;
+  SweepCounts Counts[Workers];
+  int32_t Faults[Workers] = {};
+  const auto Sweep = [&](uint32_t Worker) {
+    for (uint32_t K = Worker; K < Instants && Faults[Worker] < 5; K += Workers) {
+      const JulianDate JD = First + (Last - First) * static_cast<long double>(Spread(K, 0.1));
+      for (const int32_t Grid : {0, 5, 10, 15, 30}) {
+        for (const double Diameter : {DiscSmallestDiameter, 50.0 + 120.0 * Spread(K, 0.37),
+                                      DiscLargestDiameter}) {
+          DiscOptions Options;
+          Options.Diameter = std::round(Diameter * 10.0) / 10.0;
+          Options.Grid = Grid;
+          Options.Mirror = Spread(K, 0.71) < 0.5;
+          Options.Meridians =
+              Spread(K + static_cast<uint32_t>(Grid), 0.53) < 0.5 ? DiscMeridians::Central
+                                                                   : DiscMeridians::Carrington;
+          if (!CheckPage(JD, Options, Counts[Worker])) ++Faults[Worker];
+        }
       }
     }
+  };
+  std::vector<std::thread> Threads;
+  for (uint32_t W = 0; W < Workers; ++W) Threads.emplace_back(Sweep, W);
+  for (std::thread& T : Threads) T.join();
+  SweepCounts All;
+  int32_t AllFaults = 0;
+  for (uint32_t W = 0; W < Workers; ++W) {
+    All.Pages += Counts[W].Pages;
+    All.Labels += Counts[W].Labels;
+    AllFaults += Faults[W];
   }
-  EXPECT_EQ(Faults, 0);
-  EXPECT_EQ(Counts.Pages, 15000);
-  EXPECT_GT(Counts.Labels, 15000 * 10);
+  EXPECT_EQ(AllFaults, 0);
+  EXPECT_EQ(All.Pages, 15000);
+  EXPECT_GT(All.Labels, 15000 * 10);
 }
 
 }  // namespace
