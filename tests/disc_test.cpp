@@ -90,7 +90,9 @@ struct Point {
   double X, Y;
 };
 
-double Distance(Point A, Point B) { return std::hypot(A.X - B.X, A.Y - B.Y); }
+double Length(double X, double Y) { return std::sqrt(X * X + Y * Y); }
+
+double Distance(Point A, Point B) { return Length(A.X - B.X, A.Y - B.Y); }
 
 // The vertices of a path made of M, L and Z commands with absolute
 // coordinates.
@@ -521,6 +523,259 @@ TEST(DiscCaption, CaptionWritesL0NearAWrapAsZero) {
   EXPECT_EQ(Svg.find("360.000"), std::string::npos);
 }
 
+// The form's texts as written on the page: markup characters as entities,
+// characters beyond ASCII as character references, each in its own
+// <text> after its label; an empty one leaves its line blank.
+struct FormTextCase {
+  const char* label;
+  DiscField Field;
+  const char* Id;
+  const char* Given;    // UTF-8
+  const char* Written;  // the content of the element
+};
+
+// clang-format off
+const FormTextCase FormTextCases[] = {
+  {"Markup",       DiscField::Observer,     "form-observer",     "a<b&c\"d>'",      "a&lt;b&amp;c&quot;d&gt;'"},
+  {"Accents",      DiscField::Site,         "form-site",         "Z\xC3\xBCrich \xC3\x85",  "Z&#252;rich &#197;"},
+  {"BeyondPlane",  DiscField::Notes,        "form-notes",        "\xF0\x9F\x8C\x9E sun",    "&#127774; sun"},
+  {"Degrees",      DiscField::Seeing,       "form-seeing",       "3/5 at 40\xC2\xB0",       "3/5 at 40&#176;"},
+  {"Empty",        DiscField::Transparency, "form-transparency", "",                "" },
+};
+// clang-format on
+
+class DiscFormTextTest : public testing::TestWithParam<FormTextCase> {};
+
+TEST_P(DiscFormTextTest, IsEscapedOnItsLine) {
+  const FormTextCase& C = GetParam();
+  ASSERT_EQ(DiscFormTextProblem(C.Field, C.Given), "");
+  DiscOptions Options;
+  Options.Form[static_cast<int32_t>(C.Field)] = C.Given;
+  const std::string Svg =
+      DiscSvg(JulianDateAt(CalendarDate{3, 2, 2019}, 10, 30, 0.0L), "2019-02-03T10:30:00Z", Options);
+  const Element Text = ElementById(Svg, C.Id);
+  ASSERT_TRUE(Text.Found);
+  EXPECT_EQ(Text.Tag, "text");
+  EXPECT_EQ(Text.Content, C.Written);
+  for (const char Byte : Svg) EXPECT_TRUE(Byte == '\n' || (Byte >= 32 && Byte < 127)) << int(Byte);
+  // Standing on its rule, after its label.
+  const Element Rule = ElementById(Svg, std::string("rule-") + (C.Id + 5));
+  ASSERT_TRUE(Rule.Found);
+  EXPECT_GT(Attribute(Text, "x"), Attribute(Rule, "x1"));
+  EXPECT_LT(Attribute(Text, "x"), Attribute(Rule, "x2"));
+  EXPECT_NEAR(Attribute(Rule, "y1") - Attribute(Text, "y"), 0.8, Micrometres);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, DiscFormTextTest, testing::ValuesIn(FormTextCases),
+                         LabelOf<FormTextCase>);
+
+// Texts that cannot stand on the form.
+TEST(DiscFormText, RefusesWhatCannotStandOnItsLine) {
+  EXPECT_EQ(DiscFormTextProblem(DiscField::Notes, "two\nlines"), "holds a control character");
+  EXPECT_EQ(DiscFormTextProblem(DiscField::Notes, "tab\there"), "holds a control character");
+  EXPECT_EQ(DiscFormTextProblem(DiscField::Notes, "c1 \xC2\x85"), "holds a control character");
+  EXPECT_EQ(DiscFormTextProblem(DiscField::Notes, "bad \xC3"), "is not UTF-8");
+  EXPECT_EQ(DiscFormTextProblem(DiscField::Notes, "overlong \xC0\xAF"), "is not UTF-8");
+  // The seeing's line is half a row: 40 digits at 3.5 mm are 89 mm wide.
+  const std::string Long(40, '0');
+  EXPECT_EQ(DiscFormTextProblem(DiscField::Seeing, Long).rfind("is wider than its line on the form (", 0),
+            0u);
+  EXPECT_EQ(DiscFormTextProblem(DiscField::Notes, Long), "");
+}
+
+// Widths of the page's font: the advance widths of DejaVu Sans and DejaVu
+// Sans Bold (2048 units to the em), as the fonts' horizontal metrics give
+// them: every digit 1303 (1425 bold), '+' 1716, 'W' 2025, 'E' bold 1399,
+// the degree sign 1024; a character the table lacks counts as 1 em.
+struct WidthCase {
+  const char* label;
+  const char* Text;
+  bool Bold;
+  int32_t Units;
+};
+
+// clang-format off
+constexpr WidthCase WidthCases[] = {
+  {"Digit",        "0",              false, 1303},
+  {"Latitude",     "+30",            false, 1716 + 2 * 1303},
+  {"Negative",     "-45",            false, 739 + 2 * 1303},
+  {"WidestLabel",  "W180",           false, 2025 + 3 * 1303},
+  {"BoldLetter",   "E",              true,  1399},
+  {"BoldDigits",   "12",             true,  2 * 1425},
+  {"DegreeSign",   "1\xC2\xB0",      false, 1303 + 1024},
+  {"BeyondTable",  "\xC3\xA9",        false, 2048},
+  {"Empty",        "",               false, 0},
+};
+// clang-format on
+
+class DiscTextWidthTest : public testing::TestWithParam<WidthCase> {};
+
+TEST_P(DiscTextWidthTest, IsTheFontsAdvance) {
+  const WidthCase& C = GetParam();
+  for (const long double Size : {1.0L, 2.2L, 4.5L}) {
+    const long double Want = static_cast<long double>(C.Units) / 2048.0L * Size;
+    EXPECT_NEAR(static_cast<double>(DiscTextWidth(C.Text, Size, C.Bold)), static_cast<double>(Want),
+                1e-12);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, DiscTextWidthTest, testing::ValuesIn(WidthCases), LabelOf<WidthCase>);
+
+// The caption's Carrington rotation is cut, never rounded into a rotation
+// that has not begun.  Rotation 2200 began on 2018 January 27 near 06:41 UT;
+// at 06:40:46 the model's value is 2199.9999998 and L0 is 0.0001 degrees
+// short of its wrap.  A rotation lasts about 39 000 minutes, 3.9 minutes
+// to the ten-thousandth: half an hour after the start it reads 2200.000x.
+struct RotationCase {
+  const char* label;
+  int32_t Year, Month, Day, Hour, Minute, Second;
+  const char* Starts;  // what the caption's rotation begins with
+};
+
+// clang-format off
+constexpr RotationCase RotationCases[] = {
+  {"SecondsBeforeTheWrap",  2018, 1, 27,  6, 40, 46, "Carrington rotation 2199.9999<"},
+  {"MinutesBeforeTheWrap",  2018, 1, 27,  6, 39,  0, "Carrington rotation 2199.9999<"},
+  {"HalfAnHourAfter",       2018, 1, 27,  7, 11,  0, "Carrington rotation 2200.000"},
+};
+// clang-format on
+
+class DiscRotationTest : public testing::TestWithParam<RotationCase> {};
+
+TEST_P(DiscRotationTest, CaptionNamesOnlyABegunRotation) {
+  const RotationCase& C = GetParam();
+  const JulianDate JD = JulianDateAt(CalendarDate{C.Day, C.Month, C.Year}, C.Hour, C.Minute,
+                                     static_cast<long double>(C.Second));
+  const std::string Svg = DiscSvg(JD, "instant", DiscOptions());
+  EXPECT_NE(Svg.find(C.Starts), std::string::npos) << Svg.substr(Svg.find("Carrington rotation"), 40);
+}
+
+INSTANTIATE_TEST_SUITE_P(Wrap, DiscRotationTest, testing::ValuesIn(RotationCases),
+                         LabelOf<RotationCase>);
+
+// The caption's accuracy line holds for the era that was measured against
+// SunPy, 1900 to 2100 inclusive; outside it says so.
+struct EraCase {
+  const char* label;
+  int32_t Year, Month, Day, Hour, Minute;
+  bool Measured;
+};
+
+// clang-format off
+constexpr EraCase EraCases[] = {
+  {"LastMinuteBefore",  1899, 12, 31, 23, 59, false},
+  {"FirstInstant",      1900,  1,  1,  0,  0, true},
+  {"Today",             2019,  2,  3, 10, 30, true},
+  {"LastMinute",        2100, 12, 31, 23, 59, true},
+  {"FirstAfter",        2101,  1,  1,  0,  0, false},
+  {"FarPast",           -500,  3,  1, 12,  0, false},
+};
+// clang-format on
+
+class DiscEraTest : public testing::TestWithParam<EraCase> {};
+
+TEST_P(DiscEraTest, AccuracyLineIsTrueForTheEra) {
+  const EraCase& C = GetParam();
+  const std::string Svg =
+      DiscSvg(JulianDateAt(CalendarDate{C.Day, C.Month, C.Year}, C.Hour, C.Minute, 0.0L), "instant",
+              DiscOptions());
+  const bool Within = Svg.find("against SunPy 1900-2100, P and B0 within") != std::string::npos;
+  const bool NotMeasured = Svg.find("is not measured") != std::string::npos;
+  EXPECT_EQ(Within, C.Measured);
+  EXPECT_EQ(NotMeasured, !C.Measured);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edges, DiscEraTest, testing::ValuesIn(EraCases), LabelOf<EraCase>);
+
+// What each kind of page holds: the overlay leaves out the form, the drift
+// line and the rotation arrow and keeps the scale bar; --grid 0 keeps the
+// oriented disc (limb, axis, poles, celestial directions) without a grid
+// or its labels.
+struct PageKindCase {
+  const char* label;
+  int32_t Grid;
+  bool Overlay;
+};
+
+constexpr PageKindCase PageKindCases[] = {
+    {"FormWithGrid", 10, false},
+    {"FormWithoutGrid", 0, false},
+    {"Overlay", 15, true},
+    {"OverlayWithoutGrid", 0, true},
+};
+
+class DiscPageKindTest : public testing::TestWithParam<PageKindCase> {};
+
+TEST_P(DiscPageKindTest, HoldsItsParts) {
+  const PageKindCase& C = GetParam();
+  DiscOptions Options;
+  Options.Grid = C.Grid;
+  Options.Overlay = C.Overlay;
+  const JulianDate JD = JulianDateAt(CalendarDate{3, 2, 2019}, 10, 30, 0.0L);
+  const std::string Svg = DiscSvg(JD, "2019-02-03T10:30:00Z", Options);
+  for (const char* Id : {"limb", "axis", "north-pole", "south-pole", "scale-bar"}) {
+    EXPECT_TRUE(ElementById(Svg, Id).Found) << Id;
+  }
+  for (const char* Id : {"grid", "equator", "central-meridian", "parallel-n30", "meridian-w30"}) {
+    EXPECT_EQ(ElementById(Svg, Id).Found, C.Grid > 0) << Id;
+  }
+  for (const char* Id : {"drift-line", "rotation-arrow", "form-observer", "rule-observer",
+                         "form-notes", "rule-notes"}) {
+    EXPECT_EQ(ElementById(Svg, Id).Found, !C.Overlay) << Id;
+  }
+  EXPECT_EQ(Svg.find("Observer") != std::string::npos, !C.Overlay);
+  EXPECT_EQ(Svg.find(", overlay</title>") != std::string::npos, C.Overlay);
+  EXPECT_EQ(Svg.find("No grid: the rotation axis") != std::string::npos, C.Grid == 0);
+  int32_t Compass = 0, GridLabels = 0, PoleLetters = 0;
+  for (const DiscText& T : LayOutDisc(JD, "2019-02-03T10:30:00Z", Options).Texts) {
+    Compass += T.Role == DiscTextRole::Compass;
+    PoleLetters += T.Role == DiscTextRole::PoleLetter;
+    GridLabels += T.Role == DiscTextRole::Latitude || T.Role == DiscTextRole::Longitude ||
+                  T.Role == DiscTextRole::LimbLongitude;
+  }
+  EXPECT_EQ(Compass, 4);
+  EXPECT_EQ(PoleLetters, 2);
+  if (C.Grid == 0) {
+    EXPECT_EQ(GridLabels, 0);
+  } else {
+    EXPECT_GT(GridLabels, 5);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DiscPageKindTest, testing::ValuesIn(PageKindCases),
+                         LabelOf<PageKindCase>);
+
+// The rotation arrow runs from tail to head along the solar equator at the
+// disc's centre, towards solar west, the way the rotation carries
+// features; mirrored, it turns with the disc.
+TEST_P(DiscGeometryTest, RotationArrowPointsAlongTheEquatorTowardsWest) {
+  const DiscCase& C = GetParam();
+  const JulianDate JD = JulianDateOfCase(C);
+  const AxisOrientation Axis = SolarOrientationAt(JD);
+  for (const bool Mirror : {false, true}) {
+    SCOPED_TRACE(Mirror ? "mirrored" : "as in the sky");
+    DiscOptions Options;
+    Options.Diameter = C.Diameter;
+    Options.Grid = C.Grid;
+    Options.Mirror = Mirror;
+    const std::string Svg = DiscSvg(JD, InstantOfCase(C), Options);
+    const Element Arrow = ElementById(Svg, "rotation-arrow");
+    ASSERT_TRUE(Arrow.Found);
+    const double DX = Attribute(Arrow, "x2") - Attribute(Arrow, "x1");
+    const double DY = Attribute(Arrow, "y2") - Attribute(Arrow, "y1");
+    // The equator's direction at the centre of the disc on the page: from
+    // its point a little east of the sub-observer meridian to one a little
+    // west of it (orientation only: the disc's place does not matter).
+    const Projection Pr(Axis.B0, Axis.P, 0.0, 0.0, 1.0, Mirror);
+    const Point East = Pr.Page(Heliographic(0.0, -0.5)), West = Pr.Page(Heliographic(0.0, 0.5));
+    const double EX = West.X - East.X, EY = West.Y - East.Y;
+    const double Cosine = (DX * EX + DY * EY) / (Length(DX, DY) * Length(EX, EY));
+    EXPECT_GT(Cosine, 0.99999) << "arrow " << DX << " " << DY << ", equator " << EX << " " << EY;
+    // West is right as in the sky, left when mirrored, with |P| < 90.
+    EXPECT_EQ(DX > 0.0, !Mirror);
+  }
+}
+
 // The page renders: rsvg-convert turns it into a PNG of A4 at 96 dpi
 // without complaint.  The PNG stays in the build tree.
 TEST(DiscRender, RsvgConvertRendersThePage) {
@@ -583,8 +838,6 @@ BoxD BoxOfText(const DiscText& T) {
   return {static_cast<double>(T.Left), static_cast<double>(T.Top), static_cast<double>(T.Right),
           static_cast<double>(T.Bottom)};
 }
-
-double Length(double X, double Y) { return std::sqrt(X * X + Y * Y); }
 
 double DistanceToBox(Point P, const BoxD& B) {
   const double DX = std::fmax(B.Left - P.X, std::fmax(0.0, P.X - B.Right));
