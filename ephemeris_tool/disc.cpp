@@ -837,6 +837,9 @@ std::vector<const GridMeridian*> PlaceEquatorLabels(Obstacles& O, std::vector<Di
     Every *= 2;
   }
   std::vector<const GridMeridian*> Left;
+  // The gaps between two crossings that hold a label, by the page X of
+  // their left end: one label to a gap, so that each reads as its own.
+  std::vector<long double> UsedGaps;
   for (const GridMeridian* M : Order) {
     if (M->Degrees % Every != 0) continue;
     if (!(std::fabs(M->West) < QuarterTurn)) {
@@ -896,8 +899,13 @@ std::vector<const GridMeridian*> PlaceEquatorLabels(Obstacles& O, std::vector<Di
       // the room between them is the room at the equator, less the gap
       // that the label keeps from its own meridian.
       if (LabelGap + Width + NudgeStep > Room) continue;
+      const long double Gap = Side > 0.0L ? On.At.X : LeftmostX;
+      bool Used = false;
+      for (const long double U : UsedGaps) Used = Used || std::fabs(U - Gap) < 1.0e-6L;
+      if (Used) continue;
       Rule.FromRight = Side < 0.0L;
       if (PlaceNudged(O, Texts, T, Side * NudgeStep, NudgeStep, Rule)) {
+        UsedGaps.push_back(Gap);
         Placed = true;
         break;
       }
