@@ -428,7 +428,8 @@ CurveOf Parallel(int32_t Latitude) {
 
 // A meridian: a whole number of degrees west, or a longitude in radians.
 CurveOf Meridian(int32_t Longitude) {
-  return {false, static_cast<long double>(Longitude) * Degree, Longitude, true, OfDegrees(Longitude)};
+  return {false, static_cast<long double>(Longitude) * Degree, Longitude, true,
+          OfDegrees(Longitude)};
 }
 CurveOf MeridianAt(long double Radians) { return {false, Radians, 0, false, OfRadians(Radians)}; }
 
@@ -927,7 +928,8 @@ bool MeridianLimbEnd(const DiscGeometry& G, const CurveOf& C, PagePoint& End) {
   };
   // The latitude of the meridian nearest the observer, and its neighbours.
   const long double Nearest = std::atan2(G.B0.Sin, std::cos(C.Angle) * G.B0.Cos) / Degree;
-  const int32_t Guess = static_cast<int32_t>(std::trunc(std::fmax(-90.0L, std::fmin(90.0L, Nearest))));
+  const int32_t Guess =
+      static_cast<int32_t>(std::trunc(std::fmax(-90.0L, std::fmin(90.0L, Nearest))));
   int32_t Seen = -91;
   for (const int32_t Latitude : {Guess, Guess - 1, Guess + 1}) {
     if (Latitude >= -90 && Latitude <= 90 && Visible(Latitude)) {
