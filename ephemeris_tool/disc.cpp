@@ -135,6 +135,13 @@ constexpr long double NudgeStep = 0.3L;
 constexpr int32_t NudgeCount = 3;
 // A label below the equator keeps within this of its crossing, mm.
 constexpr long double MaximumFall = 2.0L;
+// A grid label's corner stands within this of its own line's point, mm
+// (latitudes, meridians below the equator), and nearer to it by
+// OwnLineMargin than to the next lines' points.
+constexpr long double LatitudeReach = 2.2L;
+constexpr long double EquatorReach = 2.7L;
+constexpr long double MeridianReach = 3.2L;
+constexpr long double OwnLineMargin = 0.2L;
 // The pole letters N and S: size and distance inside the pole marker, mm.
 constexpr long double PoleLetterSize = 3.0L;
 constexpr long double PoleLetterInset = 3.4L;
@@ -261,16 +268,31 @@ struct SinCos {
   long double Sin, Cos;
 };
 
-// Sine and cosine of a whole number of degrees, exact at the multiples of 90.
-SinCos OfDegrees(int32_t Degrees) {
-  int32_t D = Degrees % 360;
-  if (D < 0) D += 360;
+// Sine and cosine of D degrees, 0 <= D < 360, exact at the multiples of 90.
+SinCos OfWholeDegrees(int32_t D) {
   if (D == 0) return {0.0L, 1.0L};
   if (D == 90) return {1.0L, 0.0L};
   if (D == 180) return {0.0L, -1.0L};
   if (D == 270) return {-1.0L, 0.0L};
   const long double X = static_cast<long double>(D) * Degree;
   return {std::sin(X), std::cos(X)};
+}
+
+// Sine and cosine of a whole number of degrees, exact at the multiples of
+// 90.  The curves ask for the same few hundred angles on every page, and
+// the extended sine and cosine are slow, so each is computed once.
+SinCos OfDegrees(int32_t Degrees) {
+  struct Table {
+    SinCos Of[360];
+  };
+  static const Table Whole = [] {
+    Table T;
+    for (int32_t D = 0; D < 360; ++D) T.Of[D] = OfWholeDegrees(D);
+    return T;
+  }();
+  int32_t D = Degrees % 360;
+  if (D < 0) D += 360;
+  return Whole.Of[D];
 }
 
 SinCos OfRadians(long double X) { return {std::sin(X), std::cos(X)}; }
@@ -360,20 +382,22 @@ struct CurveOf {
   long double Angle;  // radians: the latitude, or the longitude west
   int32_t WholeDegrees;  // the same in degrees, when IsWhole
   bool IsWhole;
+  SinCos Fixed;  // of WholeDegrees when IsWhole, else of Angle
 };
 
 SpherePoint CurvePoint(const DiscGeometry& G, const CurveOf& C, long double Degrees, bool Whole) {
-  const SinCos Fixed = C.IsWhole ? OfDegrees(C.WholeDegrees) : OfRadians(C.Angle);
+  const SinCos Fixed = C.Fixed;
   const SinCos Running = Whole ? OfDegrees(static_cast<int32_t>(Degrees)) : OfRadians(Degrees * Degree);
   return C.Parallel ? ProjectOnPage(G, Fixed, Running) : ProjectOnPage(G, Running, Fixed);
 }
 
 // The end on the limb between a visible and a hidden parameter value,
-// degrees, found by halving: the last visible point.
+// degrees, found by halving: the last visible point.  Halvings: at most
+// this many (LimbHalvings reaches the last bit of extended).
 PagePoint LimbBetween(const DiscGeometry& G, const CurveOf& C, long double Visible,
-                      long double Hidden) {
+                      long double Hidden, int32_t Halvings = LimbHalvings) {
   PagePoint Last = CurvePoint(G, C, Visible, true).At;
-  for (int32_t I = 0; I < LimbHalvings; ++I) {
+  for (int32_t I = 0; I < Halvings; ++I) {
     const long double Middle = (Visible + Hidden) / 2.0L;
     if (Middle == Visible || Middle == Hidden) break;
     const SpherePoint S = CurvePoint(G, C, Middle, false);
@@ -426,14 +450,15 @@ Curve VisibleCurve(const DiscGeometry& G, const CurveOf& C) {
 }
 
 CurveOf Parallel(int32_t Latitude) {
-  return {true, static_cast<long double>(Latitude) * Degree, Latitude, true};
+  return {true, static_cast<long double>(Latitude) * Degree, Latitude, true, OfDegrees(Latitude)};
 }
 
 // A meridian: a whole number of degrees west, or a longitude in radians.
 CurveOf Meridian(int32_t Longitude) {
-  return {false, static_cast<long double>(Longitude) * Degree, Longitude, true};
+  return {false, static_cast<long double>(Longitude) * Degree, Longitude, true,
+          OfDegrees(Longitude)};
 }
-CurveOf MeridianAt(long double Radians) { return {false, Radians, 0, false}; }
+CurveOf MeridianAt(long double Radians) { return {false, Radians, 0, false, OfRadians(Radians)}; }
 
 // The meridians of the grid.
 struct GridMeridian {
@@ -544,6 +569,13 @@ void AddStrokes(Obstacles& O, const std::vector<PagePoint>& Line, bool Closed,
 
 long double Hypot(long double X, long double Y) { return std::sqrt(X * X + Y * Y); }
 
+// The larger and the smaller of two lengths (never NaN here), inline where
+// std::fmax and std::fmin on extended are calls into the library.
+long double Larger(long double A, long double B) { return A > B ? A : B; }
+long double Smaller(long double A, long double B) { return A < B ? A : B; }
+
+long double Between(PagePoint A, PagePoint B) { return Hypot(A.X - B.X, A.Y - B.Y); }
+
 // Whether a label's box is free: inside the margins, clear of the limb
 // (wholly inside or wholly outside it), of the other texts, the pole
 // markers and the strokes.
@@ -558,17 +590,17 @@ bool IsFree(const Obstacles& O, const Box& B) {
     if (Overlaps(Near, T)) return false;
   }
   // Nearest and farthest points of the box from the disc centre.
-  const long double NX = std::fmax(B.Left - G.CentreX, std::fmax(0.0L, G.CentreX - B.Right));
-  const long double NY = std::fmax(B.Top - G.CentreY, std::fmax(0.0L, G.CentreY - B.Bottom));
-  const long double FX = std::fmax(std::fabs(B.Left - G.CentreX), std::fabs(B.Right - G.CentreX));
-  const long double FY = std::fmax(std::fabs(B.Top - G.CentreY), std::fabs(B.Bottom - G.CentreY));
+  const long double NX = Larger(B.Left - G.CentreX, Larger(0.0L, G.CentreX - B.Right));
+  const long double NY = Larger(B.Top - G.CentreY, Larger(0.0L, G.CentreY - B.Bottom));
+  const long double FX = Larger(std::fabs(B.Left - G.CentreX), std::fabs(B.Right - G.CentreX));
+  const long double FY = Larger(std::fabs(B.Top - G.CentreY), std::fabs(B.Bottom - G.CentreY));
   const long double LimbClear = Clearance + LimbStroke / 2.0L;
   if (!(Hypot(FX, FY) < G.LimbRadius - LimbClear || Hypot(NX, NY) > G.LimbRadius + LimbClear)) {
     return false;
   }
   for (const PagePoint& M : O.Marks) {
-    const long double DX = std::fmax(B.Left - M.X, std::fmax(0.0L, M.X - B.Right));
-    const long double DY = std::fmax(B.Top - M.Y, std::fmax(0.0L, M.Y - B.Bottom));
+    const long double DX = Larger(B.Left - M.X, Larger(0.0L, M.X - B.Right));
+    const long double DY = Larger(B.Top - M.Y, Larger(0.0L, M.Y - B.Bottom));
     if (Hypot(DX, DY) < PoleMarker + Clearance) return false;
   }
   for (const Stroke& S : O.Strokes) {
@@ -581,22 +613,96 @@ bool IsFree(const Obstacles& O, const Box& B) {
   return true;
 }
 
+// Where a grid label may stand so that it reads as the label of its own
+// line.  A meridian's label below the equator: its top corner by the
+// meridian (left, or right for a label left of it) within
+// Reach of its crossing, and nearer to it by OwnLineMargin than to the
+// crossings of the meridians either side.  A latitude's label: its box
+// within Reach of the parallel's point on the central meridian, and its
+// centre nearer by OwnLineMargin to its own parallel than to the parallels
+// either side (the equator's, above that heavier line: the start of its
+// baseline within Reach of its point).
+struct NearOwnLine {
+  bool Used = false;
+  DiscTextRole Role = DiscTextRole::Latitude;
+  bool Equator = false;
+  bool FromRight = false;  // a meridian's label to the left of its crossing:
+                           // its top right corner
+  PagePoint Own;
+  long double Reach;
+  std::vector<PagePoint> Others;                // crossings of the next meridians
+  const std::vector<PagePoint>* OwnCurve = nullptr;  // the parallel near the central meridian
+  std::vector<const std::vector<PagePoint>*> Curves;  // the next parallels there
+};
+
+long double Between(PagePoint A, PagePoint B);
+
+// Square of the distance from P to the segment A-B, mm^2.
+long double ToSegmentSquared(PagePoint P, PagePoint A, PagePoint B) {
+  const long double VX = B.X - A.X, VY = B.Y - A.Y;
+  const long double L2 = VX * VX + VY * VY;
+  long double T = L2 > 0.0L ? ((P.X - A.X) * VX + (P.Y - A.Y) * VY) / L2 : 0.0L;
+  T = Larger(0.0L, Smaller(1.0L, T));
+  const long double DX = P.X - (A.X + T * VX), DY = P.Y - (A.Y + T * VY);
+  return DX * DX + DY * DY;
+}
+
+long double ToPolyline(PagePoint P, const std::vector<PagePoint>& Line) {
+  long double D = 1.0e18L;
+  for (std::size_t I = 0; I + 1 < Line.size(); ++I) {
+    D = Smaller(D, ToSegmentSquared(P, Line[I], Line[I + 1]));
+  }
+  return std::sqrt(D);
+}
+
+long double ToBox(PagePoint P, const Box& B) {
+  const long double DX = Larger(B.Left - P.X, Larger(0.0L, P.X - B.Right));
+  const long double DY = Larger(B.Top - P.Y, Larger(0.0L, P.Y - B.Bottom));
+  return std::sqrt(DX * DX + DY * DY);
+}
+
+bool StandsByOwnLine(const NearOwnLine& Rule, const Box& B) {
+  if (!Rule.Used) return true;
+  if (Rule.Role == DiscTextRole::Longitude || Rule.Equator) {
+    const PagePoint Corner = {Rule.FromRight ? B.Right : B.Left, Rule.Equator ? B.Bottom : B.Top};
+    const long double Own = Between(Rule.Own, Corner);
+    if (!(Own <= Rule.Reach)) return false;
+    for (const PagePoint& Other : Rule.Others) {
+      if (!(Own + OwnLineMargin < Between(Other, Corner))) return false;
+    }
+    return true;
+  }
+  if (!(ToBox(Rule.Own, B) <= Rule.Reach)) return false;
+  const PagePoint Centre = {(B.Left + B.Right) / 2.0L, (B.Top + B.Bottom) / 2.0L};
+  const long double Own = ToPolyline(Centre, *Rule.OwnCurve);
+  for (const std::vector<PagePoint>* Other : Rule.Curves) {
+    if (!(Own + OwnLineMargin < ToPolyline(Centre, *Other))) return false;
+  }
+  return true;
+}
+
 // Places the text, moved by whole nudges of (StepX, StepY) each up to
-// NudgeCount, the smallest move first; true when it found a free place.
+// NudgeCount, the smallest move first, where it stays by its own line;
+// true when it found a free place.
 bool PlaceNudged(Obstacles& O, std::vector<DiscText>& Texts, DiscText T, long double StepX,
-                 long double StepY) {
+                 long double StepY, const NearOwnLine& Rule = NearOwnLine()) {
   for (int32_t Sum = 0; Sum <= 2 * NudgeCount; ++Sum) {
     for (int32_t I = 0; I <= NudgeCount; ++I) {
       const int32_t J = Sum - I;
       if (J < 0 || J > NudgeCount) continue;
       if ((StepX == 0.0L && I > 0) || (StepY == 0.0L && J > 0)) continue;
-      DiscText Moved = T;
-      Moved.X += static_cast<long double>(I) * StepX;
-      Moved.Y += static_cast<long double>(J) * StepY;
-      SetBox(Moved);
-      if (IsFree(O, BoxOf(Moved))) {
-        O.Texts.push_back(BoxOf(Moved));
-        Texts.push_back(Moved);
+      const long double DX = static_cast<long double>(I) * StepX;
+      const long double DY = static_cast<long double>(J) * StepY;
+      const Box Moved = {T.Left + DX, T.Top + DY, T.Right + DX, T.Bottom + DY};
+      if (StandsByOwnLine(Rule, Moved) && IsFree(O, Moved)) {
+        T.X += DX;
+        T.Y += DY;
+        T.Left = Moved.Left;
+        T.Top = Moved.Top;
+        T.Right = Moved.Right;
+        T.Bottom = Moved.Bottom;
+        O.Texts.push_back(Moved);
+        Texts.push_back(T);
         return true;
       }
     }
@@ -614,6 +720,25 @@ std::string MeridianText(const DiscOptions& Options, int32_t Degrees) {
   return (Degrees > 0 ? "W" : "E") + std::to_string(Degrees > 0 ? Degrees : -Degrees);
 }
 
+// The parallels within ParallelReach degrees of longitude of the central
+// meridian, where their labels stand, at every whole degree; each one
+// computed when first asked for.
+struct ParallelsNearCentre {
+  static constexpr int32_t ParallelReach = 20;
+  const DiscGeometry* G;
+  std::vector<PagePoint> Lines[181];  // by latitude + 90
+
+  const std::vector<PagePoint>& Of(int32_t Latitude) {
+    std::vector<PagePoint>& Line = Lines[Latitude + 90];
+    if (Line.empty()) {
+      for (int32_t W = -ParallelReach; W <= ParallelReach; ++W) {
+        Line.push_back(ProjectOnPage(*G, OfDegrees(Latitude), OfDegrees(W)).At);
+      }
+    }
+    return Line;
+  }
+};
+
 // Latitude labels to the right of the central meridian, from the equator
 // outwards: each one centred on its parallel, which runs under its halo,
 // and the equator's just above that heavier line.  At the central
@@ -621,55 +746,93 @@ std::string MeridianText(const DiscOptions& Options, int32_t Degrees) {
 // slope -WestSign tan P, and the central meridian leans by -WestSign tan P
 // going up the page; the label starts clear of it.  A label moves only
 // sideways (the equator's also up), so that it stays on its own parallel.
+// One latitude's label; true when it found a place.
+bool PlaceLatitudeLabel(Obstacles& O, std::vector<DiscText>& Texts, const DiscGeometry& G,
+                        ParallelsNearCentre& Near, int32_t Grid, int32_t Every, int32_t Latitude) {
+  const long double Height = CapHeight * LabelSize;
+  const long double Tan = G.WestSign * G.P.Sin / G.P.Cos;
+  const SpherePoint On = ProjectOnPage(G, OfDegrees(Latitude), OfDegrees(0));
+  if (!On.Visible) return false;
+  const std::string Text = LatitudeText(Latitude);
+  const long double Width = DiscTextWidth(Text, LabelSize, false);
+  const bool Equator = Latitude == 0;
+  // Height of the box's top above the parallel's point, mm.
+  const long double Up = Equator ? 2.0L * Clearance + HeavyStroke + Height
+                                 : Clearance + Height / 2.0L;
+  const long double Lean = -Tan * Up;
+  const long double ShiftX = LabelGap + HeavyStroke / 2.0L + std::fabs(Tan) * Clearance +
+                             (Lean > 0.0L ? Lean : 0.0L);
+  long double Baseline = 0.0L;
+  if (Equator) {
+    const long double Rise = std::fmax(0.0L, Tan * (ShiftX + Width + Clearance + HeavyStroke));
+    Baseline = On.At.Y - Clearance - HeavyStroke / 2.0L - 0.05L - Rise;
+  } else {
+    Baseline = On.At.Y - Tan * (ShiftX + Width / 2.0L) + Height / 2.0L;
+  }
+  // A parallel crowded by its labelled neighbours on the page keeps no label.
+  if (!Equator) {
+    for (const int32_t Next : {Latitude - Every, Latitude + Every}) {
+      const int32_t Bounded = Next > 90 ? 90 : Next < -90 ? -90 : Next;
+      const SpherePoint N = ProjectOnPage(G, OfDegrees(Bounded), OfDegrees(0));
+      if (N.Visible && std::fabs(N.At.Y - On.At.Y) < Height + 2.0L * Clearance) return false;
+    }
+  }
+  DiscText T =
+      MakeText(DiscTextRole::Latitude, Text, On.At.X + ShiftX, Baseline, -1, LabelSize, false);
+  T.Degrees = Latitude;
+  NearOwnLine Rule;
+  Rule.Used = true;
+  Rule.Role = DiscTextRole::Latitude;
+  Rule.Equator = Equator;
+  Rule.Own = On.At;
+  Rule.Reach = Equator ? EquatorReach : LatitudeReach;
+  if (!Equator) {
+    Rule.OwnCurve = &Near.Of(Latitude);
+    for (const int32_t Next : {Latitude - Grid, Latitude + Grid}) {
+      if (Next > -90 && Next < 90) Rule.Curves.push_back(&Near.Of(Next));
+    }
+  }
+  return PlaceNudged(O, Texts, T, NudgeStep, Equator ? -NudgeStep / 2.0L : 0.0L, Rule);
+}
+
 void PlaceLatitudeLabels(Obstacles& O, std::vector<DiscText>& Texts, const DiscGeometry& G,
                          int32_t Grid) {
   const long double Height = CapHeight * LabelSize;
-  const long double Tan = G.WestSign * G.P.Sin / G.P.Cos;
   // Where the parallels are closer on the page than two labels, every
   // other one is labelled.
   int32_t Every = Grid;
   const long double Spacing = std::fabs(ProjectOnPage(G, OfDegrees(Grid), OfDegrees(0)).At.Y -
                                         ProjectOnPage(G, OfDegrees(0), OfDegrees(0)).At.Y);
   if (Spacing < Height + 2.0L * Clearance) Every = 2 * Grid;
-  for (int32_t Step = 0; Step * Every < 90; ++Step) {
-    for (int32_t Side = 0; Side < (Step == 0 ? 1 : 2); ++Side) {
-      const int32_t Latitude = Side == 0 ? Step * Every : -Step * Every;
-      const SpherePoint On = ProjectOnPage(G, OfDegrees(Latitude), OfDegrees(0));
-      if (!On.Visible) continue;
-      const std::string Text = LatitudeText(Latitude);
-      const long double Width = DiscTextWidth(Text, LabelSize, false);
-      const bool Equator = Latitude == 0;
-      // Height of the box's top above the parallel's point, mm.
-      const long double Up = Equator ? 2.0L * Clearance + HeavyStroke + Height
-                                     : Clearance + Height / 2.0L;
-      const long double Lean = -Tan * Up;
-      const long double ShiftX = LabelGap + HeavyStroke / 2.0L + std::fabs(Tan) * Clearance +
-                                 (Lean > 0.0L ? Lean : 0.0L);
-      long double Baseline = 0.0L;
-      if (Equator) {
-        const long double Rise = std::fmax(0.0L, Tan * (ShiftX + Width + Clearance + HeavyStroke));
-        Baseline = On.At.Y - Clearance - HeavyStroke / 2.0L - 0.05L - Rise;
-      } else {
-        Baseline = On.At.Y - Tan * (ShiftX + Width / 2.0L) + Height / 2.0L;
+  ParallelsNearCentre Near;
+  Near.G = &G;
+  PlaceLatitudeLabel(O, Texts, G, Near, Grid, Every, 0);
+  // Each hemisphere from the equator outwards, alternately; a hemisphere
+  // left without a label (its first parallel taken by the equator's label,
+  // the next ones crowded) is labelled again at twice the spacing.
+  bool Labelled[2] = {false, false};  // north, south
+  for (int32_t Step = 1; Step * Every < 90; ++Step) {
+    for (const int32_t Sign : {1, -1}) {
+      if (PlaceLatitudeLabel(O, Texts, G, Near, Grid, Every, Sign * Step * Every)) {
+        Labelled[Sign > 0 ? 0 : 1] = true;
       }
-      // A parallel crowded by its neighbours on the page keeps no label.
-      bool Crowded = false;
-      for (const int32_t Next : {Latitude - Every, Latitude + Every}) {
-        const int32_t Bounded = Next > 90 ? 90 : Next < -90 ? -90 : Next;
-        const SpherePoint N = ProjectOnPage(G, OfDegrees(Bounded), OfDegrees(0));
-        if (N.Visible && std::fabs(N.At.Y - On.At.Y) < Height + 2.0L * Clearance) Crowded = true;
+    }
+  }
+  for (const int32_t Sign : {1, -1}) {
+    if (Labelled[Sign > 0 ? 0 : 1]) continue;
+    for (int32_t Wider = 2 * Every; Wider < 90; Wider *= 2) {
+      bool Any = false;
+      for (int32_t Step = 1; Step * Wider < 90; ++Step) {
+        Any = PlaceLatitudeLabel(O, Texts, G, Near, Grid, Wider, Sign * Step * Wider) || Any;
       }
-      if (Crowded && !Equator) continue;
-      DiscText T =
-          MakeText(DiscTextRole::Latitude, Text, On.At.X + ShiftX, Baseline, -1, LabelSize, false);
-      T.Degrees = Latitude;
-      PlaceNudged(O, Texts, T, NudgeStep, Equator ? -NudgeStep / 2.0L : 0.0L);
+      if (Any) break;
     }
   }
 }
 
-// Meridian labels just below the equator, to the right of each meridian,
-// from the central meridian outwards.  A meridian crosses the equator
+// Meridian labels just below the equator, to the right of each meridian
+// (or to its left where the equator falls steeply to the right or the
+// right is taken), from the central meridian outwards.  A meridian crosses the equator
 // parallel to the axis, leaning by WestSign tan P going down the page; the
 // label starts clear of its meridian and below the equator's slope.
 // Returns the meridians left without a label there.
@@ -691,6 +854,7 @@ std::vector<const GridMeridian*> PlaceEquatorLabels(Obstacles& O, std::vector<Di
   const long double Height = CapHeight * LabelSize;
   const long double Lean = G.WestSign * G.P.Sin / G.P.Cos * (LabelGap + Height + Clearance);
   const long double ShiftX = LabelGap + (Lean > 0.0L ? Lean : 0.0L);
+  const long double ShiftXLeft = LabelGap + (Lean < 0.0L ? -Lean : 0.0L);
   // Where the meridians are closer at the centre than the widest label
   // needs, every other one is labelled (and so on).
   const long double QuarterTurn = 90.0L * Degree;
@@ -701,6 +865,9 @@ std::vector<const GridMeridian*> PlaceEquatorLabels(Obstacles& O, std::vector<Di
     Every *= 2;
   }
   std::vector<const GridMeridian*> Left;
+  // The gaps between two crossings that hold a label, by the page X of
+  // their left end: one label to a gap, so that each reads as its own.
+  std::vector<long double> UsedGaps;
   for (const GridMeridian* M : Order) {
     if (M->Degrees % Every != 0) continue;
     if (!(std::fabs(M->West) < QuarterTurn)) {
@@ -717,34 +884,111 @@ std::vector<const GridMeridian*> PlaceEquatorLabels(Obstacles& O, std::vector<Di
     const PagePoint Ahead = FromDisc(G, Lon.Cos, Lon.Sin * G.B0.Sin);
     const long double TX = Ahead.X - Origin.X;
     const long double TY = Ahead.Y - Origin.Y;
-    long double Fall = 0.0L;
-    if (TX != 0.0L) Fall = std::fmax(0.0L, TY / TX * (ShiftX + Width + Clearance + HeavyStroke));
-    // Near the limb the equator falls steeply; there the label would stand
-    // away from its crossing, and the limb takes it.
-    if (!(Fall <= MaximumFall)) {
-      Left.push_back(M);
-      continue;
-    }
-    DiscText T = MakeText(DiscTextRole::Longitude, Text, On.At.X + ShiftX,
-                          On.At.Y + LabelGap + HeavyStroke / 2.0L + Height + Fall, -1, LabelSize,
-                          false);
-    T.Degrees = M->Degrees;
-    // The label keeps left of the next meridian to the right on the page,
-    // and of the limb where that meridian is hidden.
+    const long double Slope = TX != 0.0L ? TY / TX : 0.0L;
+    // The nearest meridians either side on the page: the label keeps
+    // between them, and within the limb where one is hidden.
     long double RightmostX = G.CentreX + G.LimbRadius;
+    long double LeftmostX = G.CentreX - G.LimbRadius;
     for (const long double Side : {-1.0L, 1.0L}) {
       const long double Next = M->West + Side * static_cast<long double>(Every) * Degree;
       if (!(std::fabs(Next) < QuarterTurn)) continue;
       const SpherePoint N = ProjectOnPage(G, OfDegrees(0), OfRadians(Next));
       if (N.At.X > On.At.X) RightmostX = std::fmin(RightmostX, N.At.X);
+      if (N.At.X < On.At.X) LeftmostX = std::fmax(LeftmostX, N.At.X);
     }
-    const long double Room = RightmostX - On.At.X - LabelGap;
-    if (!On.Visible || T.Right - On.At.X + NudgeStep > Room ||
-        !PlaceNudged(O, Texts, T, NudgeStep, NudgeStep)) {
-      Left.push_back(M);
+    NearOwnLine Rule;
+    Rule.Used = true;
+    Rule.Own = On.At;
+    Rule.Role = DiscTextRole::Longitude;
+    Rule.Reach = MeridianReach;
+    for (const long double Side : {-1.0L, 1.0L}) {
+      const long double Next = M->West + Side * static_cast<long double>(Options.Grid) * Degree;
+      Rule.Others.push_back(ProjectOnPage(G, OfDegrees(0), OfRadians(Next)).At);
     }
+    // To the right of the meridian first; where the equator falls too
+    // steeply that way, or the place is taken, to its left, where the
+    // equator rises away from the label.
+    bool Placed = false;
+    for (const long double Side : {1.0L, -1.0L}) {
+      if (!On.Visible) break;
+      const long double Shift = Side > 0.0L ? ShiftX : ShiftXLeft;
+      const long double Fall =
+          std::fmax(0.0L, Side * Slope * (Shift + Width + Clearance + HeavyStroke));
+      // Near the limb the equator falls steeply; there the label would
+      // stand away from its crossing, and the limb takes it.
+      if (!(Fall <= MaximumFall)) continue;
+      DiscText T = MakeText(DiscTextRole::Longitude, Text, On.At.X + Side * Shift,
+                            On.At.Y + LabelGap + HeavyStroke / 2.0L + Height + Fall,
+                            Side > 0.0L ? -1 : 1, LabelSize, false);
+      T.Degrees = M->Degrees;
+      const long double Room = Side > 0.0L ? RightmostX - On.At.X - LabelGap
+                                           : On.At.X - LeftmostX - LabelGap;
+      // The next meridian leans as this one does: at the label's height
+      // the room between them is the room at the equator, less the gap
+      // that the label keeps from its own meridian.
+      if (LabelGap + Width + NudgeStep > Room) continue;
+      const long double Gap = Side > 0.0L ? On.At.X : LeftmostX;
+      bool Used = false;
+      for (const long double U : UsedGaps) Used = Used || std::fabs(U - Gap) < 1.0e-6L;
+      if (Used) continue;
+      Rule.FromRight = Side < 0.0L;
+      if (PlaceNudged(O, Texts, T, Side * NudgeStep, NudgeStep, Rule)) {
+        UsedGaps.push_back(Gap);
+        Placed = true;
+        break;
+      }
+    }
+    if (!Placed) Left.push_back(M);
   }
   return Left;
+}
+
+// Where a meridian's visible arc ends on the limb, the southern end first,
+// as VisibleCurve finds it, within half a micrometre; false when the meridian is
+// hidden or visible from pole to pole.  The visible whole degrees of
+// latitude are one run, so from one visible latitude its ends are found by
+// halving the whole degrees on either side, without sampling them all.
+bool MeridianLimbEnd(const DiscGeometry& G, const CurveOf& C, PagePoint& End) {
+  constexpr int32_t LabelHalvings = 12;  // 2^-12 degree: under half a micrometre
+  const auto Visible = [&G, &C](int32_t Latitude) {
+    return CurvePoint(G, C, static_cast<long double>(Latitude), true).Visible;
+  };
+  // The latitude of the meridian nearest the observer, and its neighbours.
+  const long double Nearest = std::atan2(G.B0.Sin, std::cos(C.Angle) * G.B0.Cos) / Degree;
+  const int32_t Guess =
+      static_cast<int32_t>(std::trunc(std::fmax(-90.0L, std::fmin(90.0L, Nearest))));
+  int32_t Seen = -91;
+  for (const int32_t Latitude : {Guess, Guess - 1, Guess + 1}) {
+    if (Latitude >= -90 && Latitude <= 90 && Visible(Latitude)) {
+      Seen = Latitude;
+      break;
+    }
+  }
+  if (Seen < -90) {
+    const Curve Whole = VisibleCurve(G, C);
+    if (Whole.Points.empty() || !(Whole.StartsOnLimb || Whole.EndsOnLimb)) return false;
+    End = Whole.StartsOnLimb ? Whole.Points.front() : Whole.Points.back();
+    return true;
+  }
+  if (!Visible(-90)) {
+    int32_t Hidden = -90, Shown = Seen;
+    while (Shown - Hidden > 1) {
+      const int32_t Middle = Hidden + (Shown - Hidden) / 2;
+      (Visible(Middle) ? Shown : Hidden) = Middle;
+    }
+    End = LimbBetween(G, C, Shown, Hidden, LabelHalvings);
+    return true;
+  }
+  if (!Visible(90)) {
+    int32_t Shown = Seen, Hidden = 90;
+    while (Hidden - Shown > 1) {
+      const int32_t Middle = Shown + (Hidden - Shown) / 2;
+      (Visible(Middle) ? Shown : Hidden) = Middle;
+    }
+    End = LimbBetween(G, C, Shown, Hidden, LabelHalvings);
+    return true;
+  }
+  return false;
 }
 
 // Meridian labels outside the limb at the meridian's end on it.
@@ -752,9 +996,8 @@ void PlaceLimbLabels(Obstacles& O, std::vector<DiscText>& Texts, const DiscGeome
                      const DiscOptions& Options, const std::vector<const GridMeridian*>& Left) {
   const long double Height = CapHeight * LabelSize;
   for (const GridMeridian* M : Left) {
-    const Curve C = VisibleCurve(G, M->Curve);
-    if (C.Points.empty() || !(C.StartsOnLimb || C.EndsOnLimb)) continue;
-    const PagePoint End = C.StartsOnLimb ? C.Points.front() : C.Points.back();
+    PagePoint End;
+    if (!MeridianLimbEnd(G, M->Curve, End)) continue;
     const long double UX = (End.X - G.CentreX) / G.LimbRadius;
     const long double UY = (End.Y - G.CentreY) / G.LimbRadius;
     const std::string Text = MeridianText(Options, M->Degrees);
@@ -822,17 +1065,6 @@ std::string DegreesText(long double Degrees, int32_t Decimals) {
   return Text;
 }
 
-// The Carrington rotation truncated toward zero to Decimals places, so
-// that the whole part is the rotation the instant has reached.
-std::string RotationText(long double Rotation, int32_t Decimals) {
-  long double Scale = 1.0L;
-  for (int32_t I = 0; I < Decimals; ++I) Scale *= 10.0L;
-  std::string Text;
-  WriteFixed(Text, std::trunc(Rotation * Scale) / Scale, 0, Decimals);
-  if (Text[0] == '-' && Text.find_first_of("123456789") == std::string::npos) Text.erase(0, 1);
-  return Text;
-}
-
 std::string NumberText(long double X) {
   std::string Text;
   WriteFixed(Text, X, 0, 3);
@@ -852,9 +1084,11 @@ void PlaceCaption(std::vector<DiscText>& Texts, JulianDate JD, const std::string
   const auto Degrees = [](double Radians) { return TableDegrees(static_cast<long double>(Radians)); };
   std::string L0;
   AppendLongitude(L0, Degrees(Axis.L0), 3);
+  std::string Cut;
+  AppendRotation(Cut, Rotation, 4);
   const std::string Values = "P = " + DegreesText(Degrees(Axis.P), 3) + Deg + "    B0 = " +
                              DegreesText(Degrees(Axis.B0), 3) + Deg + "    L0 = " + L0 + Deg +
-                             "    Carrington rotation " + RotationText(Rotation, 4);
+                             "    Carrington rotation " + Cut;
   std::string Orientation = Options.Mirror
                                 ? "Mirror image: celestial north up, east right"
                                 : "As seen in the sky: celestial north up, east left";

@@ -118,12 +118,15 @@ struct DiscLayout {
 // Grid labels are whole degrees.  A label stands only where its box keeps
 // clear of every other text, of the limb, of the heavier lines (equator,
 // central meridian, the axis beyond the limb, the compass ticks), of the
-// pole marks and of the page's margins; otherwise it is tried a little
-// further from its line and, failing that, left out.  The latitudes along
-// the central meridian are placed first, from the equator outwards, then
-// the meridians' labels below the equator, from the central meridian
-// outwards, then outside the limb those that found no place below the
-// equator.
+// pole marks and of the page's margins, and where it stands nearer to its
+// own line than to the next ones; otherwise it is tried a little further
+// from its line and, failing that, left out.  The latitudes along the
+// central meridian are placed first, from the equator outwards (a
+// hemisphere left without one is labelled again at twice the spacing),
+// then the meridians' labels below the equator, from the central meridian
+// outwards, each to the right of its crossing or else to its left, one
+// label to the gap between two crossings, then outside the limb those
+// that found no place below the equator.
 DiscLayout LayOutDisc(sunpole::JulianDate JD, const std::string& InstantText, const DiscOptions& Options);
 
 // Width of a text in the font of the page, mm: the advance widths of DejaVu
@@ -169,8 +172,8 @@ std::string DiscMarkLabelProblem(const std::string& Text);
 // its ends at the poles are marked and labelled N and S (a hidden pole
 // hollow and dashed).  A faint drift line runs east-west through the
 // centre.  A caption gives the instant, P, B0, L0, the Carrington rotation
-// (truncated to its decimals, so that it never names a rotation not yet
-// begun) and the model's accuracy for the instant's era; below it the form
+// (cut to four decimals as the table cuts it, so that it never names a
+// rotation not yet begun) and the model's accuracy for the instant's era; below it the form
 // (observer, site, instrument, seeing, transparency, start and end UT,
 // notes), a 100 mm scale bar and an arrow for the Sun's rotation, parallel
 // to its equator.  An overlay keeps the disc, the caption and the scale bar.

@@ -17,6 +17,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace sunpole;
@@ -90,7 +91,9 @@ struct Point {
   double X, Y;
 };
 
-double Distance(Point A, Point B) { return std::hypot(A.X - B.X, A.Y - B.Y); }
+double Length(double X, double Y) { return std::sqrt(X * X + Y * Y); }
+
+double Distance(Point A, Point B) { return Length(A.X - B.X, A.Y - B.Y); }
 
 // X with one decimal, as the page writes a mark's coordinates.
 std::string Fixed1(double X) {
@@ -889,6 +892,259 @@ TEST(DiscCaption, CaptionWritesL0NearAWrapAsZero) {
   EXPECT_EQ(Svg.find("360.000"), std::string::npos);
 }
 
+// The form's texts as written on the page: markup characters as entities,
+// characters beyond ASCII as character references, each in its own
+// <text> after its label; an empty one leaves its line blank.
+struct FormTextCase {
+  const char* label;
+  DiscField Field;
+  const char* Id;
+  const char* Given;    // UTF-8
+  const char* Written;  // the content of the element
+};
+
+// clang-format off
+const FormTextCase FormTextCases[] = {
+  {"Markup",       DiscField::Observer,     "form-observer",     "a<b&c\"d>'",      "a&lt;b&amp;c&quot;d&gt;'"},
+  {"Accents",      DiscField::Site,         "form-site",         "Z\xC3\xBCrich \xC3\x85",  "Z&#252;rich &#197;"},
+  {"BeyondPlane",  DiscField::Notes,        "form-notes",        "\xF0\x9F\x8C\x9E sun",    "&#127774; sun"},
+  {"Degrees",      DiscField::Seeing,       "form-seeing",       "3/5 at 40\xC2\xB0",       "3/5 at 40&#176;"},
+  {"Empty",        DiscField::Transparency, "form-transparency", "",                "" },
+};
+// clang-format on
+
+class DiscFormTextTest : public testing::TestWithParam<FormTextCase> {};
+
+TEST_P(DiscFormTextTest, IsEscapedOnItsLine) {
+  const FormTextCase& C = GetParam();
+  ASSERT_EQ(DiscFormTextProblem(C.Field, C.Given), "");
+  DiscOptions Options;
+  Options.Form[static_cast<int32_t>(C.Field)] = C.Given;
+  const std::string Svg =
+      DiscSvg(JulianDateAt(CalendarDate{3, 2, 2019}, 10, 30, 0.0L), "2019-02-03T10:30:00Z", Options);
+  const Element Text = ElementById(Svg, C.Id);
+  ASSERT_TRUE(Text.Found);
+  EXPECT_EQ(Text.Tag, "text");
+  EXPECT_EQ(Text.Content, C.Written);
+  for (const char Byte : Svg) EXPECT_TRUE(Byte == '\n' || (Byte >= 32 && Byte < 127)) << int(Byte);
+  // Standing on its rule, after its label.
+  const Element Rule = ElementById(Svg, std::string("rule-") + (C.Id + 5));
+  ASSERT_TRUE(Rule.Found);
+  EXPECT_GT(Attribute(Text, "x"), Attribute(Rule, "x1"));
+  EXPECT_LT(Attribute(Text, "x"), Attribute(Rule, "x2"));
+  EXPECT_NEAR(Attribute(Rule, "y1") - Attribute(Text, "y"), 0.8, Micrometres);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, DiscFormTextTest, testing::ValuesIn(FormTextCases),
+                         LabelOf<FormTextCase>);
+
+// Texts that cannot stand on the form.
+TEST(DiscFormText, RefusesWhatCannotStandOnItsLine) {
+  EXPECT_EQ(DiscFormTextProblem(DiscField::Notes, "two\nlines"), "holds a control character");
+  EXPECT_EQ(DiscFormTextProblem(DiscField::Notes, "tab\there"), "holds a control character");
+  EXPECT_EQ(DiscFormTextProblem(DiscField::Notes, "c1 \xC2\x85"), "holds a control character");
+  EXPECT_EQ(DiscFormTextProblem(DiscField::Notes, "bad \xC3"), "is not UTF-8");
+  EXPECT_EQ(DiscFormTextProblem(DiscField::Notes, "overlong \xC0\xAF"), "is not UTF-8");
+  // The seeing's line is half a row: 40 digits at 3.5 mm are 89 mm wide.
+  const std::string Long(40, '0');
+  EXPECT_EQ(DiscFormTextProblem(DiscField::Seeing, Long).rfind("is wider than its line on the form (", 0),
+            0u);
+  EXPECT_EQ(DiscFormTextProblem(DiscField::Notes, Long), "");
+}
+
+// Widths of the page's font: the advance widths of DejaVu Sans and DejaVu
+// Sans Bold (2048 units to the em), as the fonts' horizontal metrics give
+// them: every digit 1303 (1425 bold), '+' 1716, 'W' 2025, 'E' bold 1399,
+// the degree sign 1024; a character the table lacks counts as 1 em.
+struct WidthCase {
+  const char* label;
+  const char* Text;
+  bool Bold;
+  int32_t Units;
+};
+
+// clang-format off
+constexpr WidthCase WidthCases[] = {
+  {"Digit",        "0",              false, 1303},
+  {"Latitude",     "+30",            false, 1716 + 2 * 1303},
+  {"Negative",     "-45",            false, 739 + 2 * 1303},
+  {"WidestLabel",  "W180",           false, 2025 + 3 * 1303},
+  {"BoldLetter",   "E",              true,  1399},
+  {"BoldDigits",   "12",             true,  2 * 1425},
+  {"DegreeSign",   "1\xC2\xB0",      false, 1303 + 1024},
+  {"BeyondTable",  "\xC3\xA9",        false, 2048},
+  {"Empty",        "",               false, 0},
+};
+// clang-format on
+
+class DiscTextWidthTest : public testing::TestWithParam<WidthCase> {};
+
+TEST_P(DiscTextWidthTest, IsTheFontsAdvance) {
+  const WidthCase& C = GetParam();
+  for (const long double Size : {1.0L, 2.2L, 4.5L}) {
+    const long double Want = static_cast<long double>(C.Units) / 2048.0L * Size;
+    EXPECT_NEAR(static_cast<double>(DiscTextWidth(C.Text, Size, C.Bold)), static_cast<double>(Want),
+                1e-12);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, DiscTextWidthTest, testing::ValuesIn(WidthCases), LabelOf<WidthCase>);
+
+// The caption's Carrington rotation is cut, never rounded into a rotation
+// that has not begun.  Rotation 2200 began on 2018 January 27 near 06:41 UT;
+// at 06:40:46 the model's value is 2199.9999998 and L0 is 0.0001 degrees
+// short of its wrap.  A rotation lasts about 39 000 minutes, 3.9 minutes
+// to the ten-thousandth: half an hour after the start it reads 2200.000x.
+struct RotationCase {
+  const char* label;
+  int32_t Year, Month, Day, Hour, Minute, Second;
+  const char* Starts;  // what the caption's rotation begins with
+};
+
+// clang-format off
+constexpr RotationCase RotationCases[] = {
+  {"SecondsBeforeTheWrap",  2018, 1, 27,  6, 40, 46, "Carrington rotation 2199.9999<"},
+  {"MinutesBeforeTheWrap",  2018, 1, 27,  6, 39,  0, "Carrington rotation 2199.9999<"},
+  {"HalfAnHourAfter",       2018, 1, 27,  7, 11,  0, "Carrington rotation 2200.000"},
+};
+// clang-format on
+
+class DiscRotationTest : public testing::TestWithParam<RotationCase> {};
+
+TEST_P(DiscRotationTest, CaptionNamesOnlyABegunRotation) {
+  const RotationCase& C = GetParam();
+  const JulianDate JD = JulianDateAt(CalendarDate{C.Day, C.Month, C.Year}, C.Hour, C.Minute,
+                                     static_cast<long double>(C.Second));
+  const std::string Svg = DiscSvg(JD, "instant", DiscOptions());
+  EXPECT_NE(Svg.find(C.Starts), std::string::npos) << Svg.substr(Svg.find("Carrington rotation"), 40);
+}
+
+INSTANTIATE_TEST_SUITE_P(Wrap, DiscRotationTest, testing::ValuesIn(RotationCases),
+                         LabelOf<RotationCase>);
+
+// The caption's accuracy line holds for the era that was measured against
+// SunPy, 1900 to 2100 inclusive; outside it says so.
+struct EraCase {
+  const char* label;
+  int32_t Year, Month, Day, Hour, Minute;
+  bool Measured;
+};
+
+// clang-format off
+constexpr EraCase EraCases[] = {
+  {"LastMinuteBefore",  1899, 12, 31, 23, 59, false},
+  {"FirstInstant",      1900,  1,  1,  0,  0, true},
+  {"Today",             2019,  2,  3, 10, 30, true},
+  {"LastMinute",        2100, 12, 31, 23, 59, true},
+  {"FirstAfter",        2101,  1,  1,  0,  0, false},
+  {"FarPast",           -500,  3,  1, 12,  0, false},
+};
+// clang-format on
+
+class DiscEraTest : public testing::TestWithParam<EraCase> {};
+
+TEST_P(DiscEraTest, AccuracyLineIsTrueForTheEra) {
+  const EraCase& C = GetParam();
+  const std::string Svg =
+      DiscSvg(JulianDateAt(CalendarDate{C.Day, C.Month, C.Year}, C.Hour, C.Minute, 0.0L), "instant",
+              DiscOptions());
+  const bool Within = Svg.find("against SunPy 1900-2100, P and B0 within") != std::string::npos;
+  const bool NotMeasured = Svg.find("is not measured") != std::string::npos;
+  EXPECT_EQ(Within, C.Measured);
+  EXPECT_EQ(NotMeasured, !C.Measured);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edges, DiscEraTest, testing::ValuesIn(EraCases), LabelOf<EraCase>);
+
+// What each kind of page holds: the overlay leaves out the form, the drift
+// line and the rotation arrow and keeps the scale bar; --grid 0 keeps the
+// oriented disc (limb, axis, poles, celestial directions) without a grid
+// or its labels.
+struct PageKindCase {
+  const char* label;
+  int32_t Grid;
+  bool Overlay;
+};
+
+constexpr PageKindCase PageKindCases[] = {
+    {"FormWithGrid", 10, false},
+    {"FormWithoutGrid", 0, false},
+    {"Overlay", 15, true},
+    {"OverlayWithoutGrid", 0, true},
+};
+
+class DiscPageKindTest : public testing::TestWithParam<PageKindCase> {};
+
+TEST_P(DiscPageKindTest, HoldsItsParts) {
+  const PageKindCase& C = GetParam();
+  DiscOptions Options;
+  Options.Grid = C.Grid;
+  Options.Overlay = C.Overlay;
+  const JulianDate JD = JulianDateAt(CalendarDate{3, 2, 2019}, 10, 30, 0.0L);
+  const std::string Svg = DiscSvg(JD, "2019-02-03T10:30:00Z", Options);
+  for (const char* Id : {"limb", "axis", "north-pole", "south-pole", "scale-bar"}) {
+    EXPECT_TRUE(ElementById(Svg, Id).Found) << Id;
+  }
+  for (const char* Id : {"grid", "equator", "central-meridian", "parallel-n30", "meridian-w30"}) {
+    EXPECT_EQ(ElementById(Svg, Id).Found, C.Grid > 0) << Id;
+  }
+  for (const char* Id : {"drift-line", "rotation-arrow", "form-observer", "rule-observer",
+                         "form-notes", "rule-notes"}) {
+    EXPECT_EQ(ElementById(Svg, Id).Found, !C.Overlay) << Id;
+  }
+  EXPECT_EQ(Svg.find("Observer") != std::string::npos, !C.Overlay);
+  EXPECT_EQ(Svg.find(", overlay</title>") != std::string::npos, C.Overlay);
+  EXPECT_EQ(Svg.find("No grid: the rotation axis") != std::string::npos, C.Grid == 0);
+  int32_t Compass = 0, GridLabels = 0, PoleLetters = 0;
+  for (const DiscText& T : LayOutDisc(JD, "2019-02-03T10:30:00Z", Options).Texts) {
+    Compass += T.Role == DiscTextRole::Compass;
+    PoleLetters += T.Role == DiscTextRole::PoleLetter;
+    GridLabels += T.Role == DiscTextRole::Latitude || T.Role == DiscTextRole::Longitude ||
+                  T.Role == DiscTextRole::LimbLongitude;
+  }
+  EXPECT_EQ(Compass, 4);
+  EXPECT_EQ(PoleLetters, 2);
+  if (C.Grid == 0) {
+    EXPECT_EQ(GridLabels, 0);
+  } else {
+    EXPECT_GT(GridLabels, 5);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DiscPageKindTest, testing::ValuesIn(PageKindCases),
+                         LabelOf<PageKindCase>);
+
+// The rotation arrow runs from tail to head along the solar equator at the
+// disc's centre, towards solar west, the way the rotation carries
+// features; mirrored, it turns with the disc.
+TEST_P(DiscGeometryTest, RotationArrowPointsAlongTheEquatorTowardsWest) {
+  const DiscCase& C = GetParam();
+  const JulianDate JD = JulianDateOfCase(C);
+  const AxisOrientation Axis = SolarOrientationAt(JD);
+  for (const bool Mirror : {false, true}) {
+    SCOPED_TRACE(Mirror ? "mirrored" : "as in the sky");
+    DiscOptions Options;
+    Options.Diameter = C.Diameter;
+    Options.Grid = C.Grid;
+    Options.Mirror = Mirror;
+    const std::string Svg = DiscSvg(JD, InstantOfCase(C), Options);
+    const Element Arrow = ElementById(Svg, "rotation-arrow");
+    ASSERT_TRUE(Arrow.Found);
+    const double DX = Attribute(Arrow, "x2") - Attribute(Arrow, "x1");
+    const double DY = Attribute(Arrow, "y2") - Attribute(Arrow, "y1");
+    // The equator's direction at the centre of the disc on the page: from
+    // its point a little east of the sub-observer meridian to one a little
+    // west of it (orientation only: the disc's place does not matter).
+    const Projection Pr(Axis.B0, Axis.P, 0.0, 0.0, 1.0, Mirror);
+    const Point East = Pr.Page(Heliographic(0.0, -0.5)), West = Pr.Page(Heliographic(0.0, 0.5));
+    const double EX = West.X - East.X, EY = West.Y - East.Y;
+    const double Cosine = (DX * EX + DY * EY) / (Length(DX, DY) * Length(EX, EY));
+    EXPECT_GT(Cosine, 0.99999) << "arrow " << DX << " " << DY << ", equator " << EX << " " << EY;
+    // West is right as in the sky, left when mirrored, with |P| < 90.
+    EXPECT_EQ(DX > 0.0, !Mirror);
+  }
+}
+
 // The page renders: rsvg-convert turns it into a PNG of A4 at 96 dpi
 // without complaint.  The PNG stays in the build tree.
 TEST(DiscRender, RsvgConvertRendersThePage) {
@@ -955,7 +1211,7 @@ BoxD BoxOfText(const DiscText& T) {
 double DistanceToBox(Point P, const BoxD& B) {
   const double DX = std::fmax(B.Left - P.X, std::fmax(0.0, P.X - B.Right));
   const double DY = std::fmax(B.Top - P.Y, std::fmax(0.0, P.Y - B.Bottom));
-  return std::hypot(DX, DY);
+  return Length(DX, DY);
 }
 
 double DistanceToSegment(Point P, Point A, Point B) {
@@ -963,7 +1219,19 @@ double DistanceToSegment(Point P, Point A, Point B) {
   const double L2 = VX * VX + VY * VY;
   double T = L2 > 0.0 ? ((P.X - A.X) * VX + (P.Y - A.Y) * VY) / L2 : 0.0;
   T = std::fmax(0.0, std::fmin(1.0, T));
-  return std::hypot(P.X - (A.X + T * VX), P.Y - (A.Y + T * VY));
+  return Length(P.X - (A.X + T * VX), P.Y - (A.Y + T * VY));
+}
+
+// Whether the segments A-B and C-D cross or touch.
+bool SegmentsMeet(Point A, Point B, Point C, Point D) {
+  const double RX = B.X - A.X, RY = B.Y - A.Y;
+  const double SX = D.X - C.X, SY = D.Y - C.Y;
+  const double Den = RX * SY - RY * SX;
+  if (Den == 0.0) return false;
+  const double QX = C.X - A.X, QY = C.Y - A.Y;
+  const double T = (QX * SY - QY * SX) / Den;
+  const double U = (QX * RY - QY * RX) / Den;
+  return T >= 0.0 && T <= 1.0 && U >= 0.0 && U <= 1.0;
 }
 
 // Distance from a segment to a box: zero when they meet (an end inside, or
@@ -972,24 +1240,35 @@ double DistanceToSegment(Point P, Point A, Point B) {
 double SegmentToBox(Point A, Point B, const BoxD& R) {
   if (DistanceToBox(A, R) == 0.0 || DistanceToBox(B, R) == 0.0) return 0.0;
   const Point Corners[] = {{R.Left, R.Top}, {R.Right, R.Top}, {R.Right, R.Bottom}, {R.Left, R.Bottom}};
-  std::vector<Point> Edge;
   for (int I = 0; I < 4; ++I) {
-    Point At{};
-    if (Crossing({A, B}, {Corners[I], Corners[(I + 1) % 4]}, At)) return 0.0;
+    if (SegmentsMeet(A, B, Corners[I], Corners[(I + 1) % 4])) return 0.0;
   }
   double D = std::fmin(DistanceToBox(A, R), DistanceToBox(B, R));
   for (const Point& C : Corners) D = std::fmin(D, DistanceToSegment(C, A, B));
   return D;
 }
 
-double PolylineToBox(const std::vector<Point>& Line, const BoxD& R) {
+// Distance from a point to a polyline.
+double PolylineDistance(Point P, const std::vector<Point>& Line) {
   double D = 1e9;
-  for (std::size_t I = 0; I + 1 < Line.size(); ++I) {
-    // Far segments are skipped: a 1 degree chord is under 1.5 mm long.
-    if (DistanceToBox(Line[I], R) > D + 2.0) continue;
-    D = std::fmin(D, SegmentToBox(Line[I], Line[I + 1], R));
-  }
+  for (std::size_t I = 0; I + 1 < Line.size(); ++I) D = std::fmin(D, DistanceToSegment(P, Line[I], Line[I + 1]));
   return D;
+}
+
+// Whether a polyline comes within Reach of a box.  A segment wholly beyond
+// one side of the box widened by Reach is farther away, and is passed by.
+bool PolylineNearBox(const std::vector<Point>& Line, const BoxD& R, double Reach) {
+  for (std::size_t I = 0; I + 1 < Line.size(); ++I) {
+    const Point A = Line[I], B = Line[I + 1];
+    if ((A.X < R.Left - Reach && B.X < R.Left - Reach) ||
+        (A.X > R.Right + Reach && B.X > R.Right + Reach) ||
+        (A.Y < R.Top - Reach && B.Y < R.Top - Reach) ||
+        (A.Y > R.Bottom + Reach && B.Y > R.Bottom + Reach)) {
+      continue;
+    }
+    if (SegmentToBox(A, B, R) <= Reach) return true;
+  }
+  return false;
 }
 
 // The visible part of a curve given by a parameter in degrees, sampled
@@ -1047,7 +1326,7 @@ bool CheckPage(JulianDate JD, const DiscOptions& Options, SweepCounts& Counts) {
   }
   const Point NorthEnd = Pr.Page({0.0, 0.0, 1.0}), SouthEnd = Pr.Page({0.0, 0.0, -1.0});
   const Point AxisDir = {(NorthEnd.X - SouthEnd.X) / 2.0, (NorthEnd.Y - SouthEnd.Y) / 2.0};
-  const double AxisLen = std::hypot(AxisDir.X, AxisDir.Y);
+  const double AxisLen = Length(AxisDir.X, AxisDir.Y);
   const double Reach = (R + 4.0) / AxisLen;  // the axis runs 4 mm beyond the limb
   const Point AxisTop = {CX + AxisDir.X * Reach, CY + AxisDir.Y * Reach};
   const Point AxisBottom = {CX - AxisDir.X * Reach, CY - AxisDir.Y * Reach};
@@ -1072,6 +1351,9 @@ bool CheckPage(JulianDate JD, const DiscOptions& Options, SweepCounts& Counts) {
   const double L0Deg = Axis.L0 / DegreeD;
   bool LatitudeZero = false, LatitudeNorth = false, LatitudeSouth = false;
   bool EquatorEast = false, EquatorWest = false;
+  // The parallels within 30 degrees of the central meridian, by latitude
+  // + 90, computed when first asked for.
+  std::vector<std::vector<Point>> NearCentre(181);
 
   for (std::size_t I = 0; I < L.Texts.size(); ++I) {
     const DiscText& T = L.Texts[I];
@@ -1100,8 +1382,8 @@ bool CheckPage(JulianDate JD, const DiscOptions& Options, SweepCounts& Counts) {
       Far = std::fmax(Far, Distance(C, {CX, CY}));
     }
     if (!(Far < R - LimbHalf || Near > R + LimbHalf)) return Fail(T, "touches the limb");
-    if (PolylineToBox(Equator, B) <= HeavyHalf) return Fail(T, "touches the equator");
-    if (PolylineToBox(Central, B) <= HeavyHalf) return Fail(T, "touches the central meridian");
+    if (PolylineNearBox(Equator, B, HeavyHalf)) return Fail(T, "touches the equator");
+    if (PolylineNearBox(Central, B, HeavyHalf)) return Fail(T, "touches the central meridian");
     if (SegmentToBox(AxisTop, AxisBottom, B) <= ThinHalf) return Fail(T, "touches the axis");
     for (const auto& Tick : Ticks) {
       if (SegmentToBox(Tick[0], Tick[1], B) <= ThinHalf) return Fail(T, "touches a compass tick");
@@ -1116,19 +1398,31 @@ bool CheckPage(JulianDate JD, const DiscOptions& Options, SweepCounts& Counts) {
     if (T.Degrees % G != 0) return Fail(T, "is not on the grid");
     if (T.Role == DiscTextRole::Latitude) {
       if (T.Text != WantLatitudeText(T.Degrees)) return Fail(T, "is not its latitude");
-      // The label stands on its parallel (the equator's above it): the
-      // middle of its left side (the start of its baseline) is within
-      // 2.5 mm of its point on the central meridian, and nearer to it than
-      // to the next parallels' points.
-      const Point Start = {B.Left, T.Degrees == 0 ? B.Bottom : (B.Top + B.Bottom) / 2.0};
-      const double Own = Distance(Pr.Page(Heliographic(T.Degrees, 0.0)), Start);
-      if (Own > 2.5) return Fail(T, "stands away from its parallel");
-      // The equator's label stands above that heavier line, the one
-      // heavy parallel; the others are told from their neighbours.
-      for (const int32_t Next : {T.Degrees - G, T.Degrees + G}) {
-        if (Next < -90 || Next > 90 || T.Degrees == 0) continue;
-        if (!(Own < Distance(Pr.Page(Heliographic(Next, 0.0)), Start))) {
-          return Fail(T, "stands nearer to the next parallel");
+      const Point Own = Pr.Page(Heliographic(T.Degrees, 0.0));
+      if (T.Degrees == 0) {
+        // The equator's label stands above that heavier line and rises
+        // with its slope: the start of its baseline within 3 mm of the
+        // crossing with the central meridian.
+        if (Distance(Own, {B.Left, B.Bottom}) > 3.0) return Fail(T, "stands away from the equator");
+      } else {
+        // The others stand on their parallels beside the central meridian:
+        // the box within 2.5 mm of the parallel's point on it, and the
+        // box's centre nearer to its own parallel than to the next ones.
+        if (DistanceToBox(Own, B) > 2.5) return Fail(T, "stands away from its parallel");
+        const Point Centre = {(B.Left + B.Right) / 2.0, (B.Top + B.Bottom) / 2.0};
+        const auto Near = [&Pr, &NearCentre](int32_t Lat) -> const std::vector<Point>& {
+          std::vector<Point>& Line = NearCentre[Lat + 90];
+          if (Line.empty()) {
+            Line = VisiblePolyline(Pr, -30.0, 30.0, [Lat](double W) { return Heliographic(Lat, W); });
+          }
+          return Line;
+        };
+        const double ToOwn = PolylineDistance(Centre, Near(T.Degrees));
+        for (const int32_t Next : {T.Degrees - G, T.Degrees + G}) {
+          if (Next <= -90 || Next >= 90) continue;
+          if (!(ToOwn < PolylineDistance(Centre, Near(Next)))) {
+            return Fail(T, "stands nearer to the next parallel");
+          }
         }
       }
       LatitudeZero |= T.Degrees == 0;
@@ -1148,18 +1442,22 @@ bool CheckPage(JulianDate JD, const DiscOptions& Options, SweepCounts& Counts) {
       if (T.Degrees < 0 || T.Degrees >= 360 || T.Text != std::to_string(T.Degrees)) {
         return Fail(T, "is not its Carrington longitude");
       }
-      West = T.Degrees - L0Deg;
+      West = T.Degrees - L0Deg;  // reduced to (-180, 180]: the side it stands on
+      if (West > 180.0) West -= 360.0;
+      if (West <= -180.0) West += 360.0;
     }
     if (T.Role == DiscTextRole::Longitude) {
-      // Below the equator to the right of its meridian: the top left
-      // corner within 3.5 mm of its crossing and nearer to it than to the
-      // crossings of the next meridians either side.
+      // Below the equator beside its meridian: the top corner at the
+      // meridian (left, or right for a label left of it) within 3.5 mm of
+      // the crossing and nearer to it than to the crossings of the next
+      // meridians either side.
       const Point On = Pr.Page(Heliographic(0.0, West));
       if (!Pr.Visible(Heliographic(0.0, West))) return Fail(T, "names a hidden crossing");
-      const Point Corner = {B.Left, B.Top};
+      const bool RightOfIt = B.Left >= On.X;
+      const Point Corner = {RightOfIt ? B.Left : B.Right, B.Top};
       const double Own = Distance(On, Corner);
-      if (Own > 3.5 || B.Left < On.X || B.Top < On.Y - 0.5) {
-        return Fail(T, "does not stand right of its meridian below the equator");
+      if (Own > 3.5 || !(RightOfIt || B.Right <= On.X) || B.Top < On.Y - 0.5) {
+        return Fail(T, "does not stand beside its meridian below the equator");
       }
       for (const double Next : {West - G, West + G}) {
         if (!(Own < Distance(Pr.Page(Heliographic(0.0, Next)), Corner))) {
@@ -1189,11 +1487,14 @@ bool CheckPage(JulianDate JD, const DiscOptions& Options, SweepCounts& Counts) {
     }
   }
   if (Options.Grid > 0 && !(LatitudeZero && LatitudeNorth && LatitudeSouth)) {
-    ADD_FAILURE() << Where.str() << ": the central meridian lacks its latitudes";
+    ADD_FAILURE() << Where.str() << ": the central meridian lacks its latitudes"
+                  << (LatitudeZero ? "" : " 0") << (LatitudeNorth ? "" : " north")
+                  << (LatitudeSouth ? "" : " south");
     return false;
   }
   if (Options.Grid > 0 && Options.Diameter >= 100.0 && !(EquatorEast && EquatorWest)) {
-    ADD_FAILURE() << Where.str() << ": no meridian labels on the equator on both sides";
+    ADD_FAILURE() << Where.str() << ": no meridian labels on the equator"
+                  << (EquatorEast ? "" : " east") << (EquatorWest ? "" : " west");
     return false;
   }
   return true;
@@ -1201,31 +1502,44 @@ bool CheckPage(JulianDate JD, const DiscOptions& Options, SweepCounts& Counts) {
 
 // 1000 instants from 1600 to 2400 at every grid, each at the smallest and
 // the largest diameter and one between, mirrored or not, with either kind
-// of meridians.
+// of meridians.  The pages are independent: four threads share them.
 TEST(DiscLabelSweep, NoLabelTouchesAnotherTextALineOrTheMargins) {
   const JulianDate First = JulianDateAt(CalendarDate{1, 1, 1600}, 0, 0, 0.0L);
   const JulianDate Last = JulianDateAt(CalendarDate{1, 1, 2400}, 0, 0, 0.0L);
-  SweepCounts Counts;
-  int32_t Faults = 0;
-  for (uint32_t K = 0; K < 1000 && Faults < 5; ++K) {
-    const JulianDate JD = First + (Last - First) * static_cast<long double>(Spread(K, 0.1));
-    for (const int32_t Grid : {0, 5, 10, 15, 30}) {
-      for (const double Diameter : {DiscSmallestDiameter, 50.0 + 120.0 * Spread(K, 0.37),
-                                    DiscLargestDiameter}) {
-        DiscOptions Options;
-        Options.Diameter = std::round(Diameter * 10.0) / 10.0;
-        Options.Grid = Grid;
-        Options.Mirror = Spread(K, 0.71) < 0.5;
-        Options.Meridians =
-            Spread(K + static_cast<uint32_t>(Grid), 0.53) < 0.5 ? DiscMeridians::Central
-                                                                 : DiscMeridians::Carrington;
-        if (!CheckPage(JD, Options, Counts)) ++Faults;
+  constexpr uint32_t Instants = 1000, Workers = 4;
+  SweepCounts Counts[Workers];
+  int32_t Faults[Workers] = {};
+  const auto Sweep = [&](uint32_t Worker) {
+    for (uint32_t K = Worker; K < Instants && Faults[Worker] < 5; K += Workers) {
+      const JulianDate JD = First + (Last - First) * static_cast<long double>(Spread(K, 0.1));
+      for (const int32_t Grid : {0, 5, 10, 15, 30}) {
+        for (const double Diameter : {DiscSmallestDiameter, 50.0 + 120.0 * Spread(K, 0.37),
+                                      DiscLargestDiameter}) {
+          DiscOptions Options;
+          Options.Diameter = std::round(Diameter * 10.0) / 10.0;
+          Options.Grid = Grid;
+          Options.Mirror = Spread(K, 0.71) < 0.5;
+          Options.Meridians =
+              Spread(K + static_cast<uint32_t>(Grid), 0.53) < 0.5 ? DiscMeridians::Central
+                                                                   : DiscMeridians::Carrington;
+          if (!CheckPage(JD, Options, Counts[Worker])) ++Faults[Worker];
+        }
       }
     }
+  };
+  std::vector<std::thread> Threads;
+  for (uint32_t W = 0; W < Workers; ++W) Threads.emplace_back(Sweep, W);
+  for (std::thread& T : Threads) T.join();
+  SweepCounts All;
+  int32_t AllFaults = 0;
+  for (uint32_t W = 0; W < Workers; ++W) {
+    All.Pages += Counts[W].Pages;
+    All.Labels += Counts[W].Labels;
+    AllFaults += Faults[W];
   }
-  EXPECT_EQ(Faults, 0);
-  EXPECT_EQ(Counts.Pages, 15000);
-  EXPECT_GT(Counts.Labels, 15000 * 10);
+  EXPECT_EQ(AllFaults, 0);
+  EXPECT_EQ(All.Pages, 15000);
+  EXPECT_GT(All.Labels, 15000 * 10);
 }
 
 }  // namespace
