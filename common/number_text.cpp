@@ -385,3 +385,14 @@ void WriteFixed(std::string& Out, long double X, int32_t Width, int32_t Decimals
   Out += '.';
   AppendRange(Total - D, Total);
 }
+
+void AppendUnsigned(std::string& Out, uint64_t Value, int32_t MinDigits) {
+  char Buffer[24];
+  int32_t Length = 0;
+  do {
+    Buffer[Length++] = static_cast<char>('0' + Value % 10);
+    Value /= 10;
+  } while (Value != 0);
+  for (int32_t K = Length; K < MinDigits; ++K) Out.push_back('0');
+  while (Length > 0) Out.push_back(Buffer[--Length]);
+}

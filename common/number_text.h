@@ -53,6 +53,10 @@ void ParseReal(const std::string& Text, long double& Value, int32_t& ErrorPos);
 //                        exact up to N = 27, infinite for N above 4932
 long double PowerOfTen(int64_t N);
 
+// Appends the decimal digits of Value to Out, with leading zeros up to
+// MinDigits digits (1 writes no leading zero).
+void AppendUnsigned(std::string& Out, uint64_t Value, int32_t MinDigits = 1);
+
 // Appends X in fixed notation to Out.
 //
 // Given:    X         extended  any value

@@ -4,22 +4,9 @@
 
 #include <cmath>
 
+#include "common/number_text.h"
+
 namespace {
-
-void AppendUnsigned(std::string& Out, uint64_t Value) {
-  char Buffer[24];
-  int Length = 0;
-  do {
-    Buffer[Length++] = static_cast<char>('0' + Value % 10);
-    Value /= 10;
-  } while (Value != 0);
-  while (Length > 0) Out.push_back(Buffer[--Length]);
-}
-
-void AppendTwoDigits(std::string& Out, uint64_t Value) {
-  Out.push_back(static_cast<char>('0' + Value / 10));
-  Out.push_back(static_cast<char>('0' + Value % 10));
-}
 
 // Whole seconds as M:SS, or H:MM:SS from an hour on.
 void AppendDuration(std::string& Out, uint64_t Seconds) {
@@ -28,12 +15,12 @@ void AppendDuration(std::string& Out, uint64_t Seconds) {
   if (Hours > 0) {
     AppendUnsigned(Out, Hours);
     Out.push_back(':');
-    AppendTwoDigits(Out, Minutes);
+    AppendUnsigned(Out, Minutes, 2);
   } else {
     AppendUnsigned(Out, Minutes);
   }
   Out.push_back(':');
-  AppendTwoDigits(Out, Seconds % 60);
+  AppendUnsigned(Out, Seconds % 60, 2);
 }
 
 }  // namespace

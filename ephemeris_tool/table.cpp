@@ -21,17 +21,6 @@ uint64_t PowerOfTenInteger(int32_t N) {
   return P;
 }
 
-void AppendUnsigned(std::string& Out, uint64_t Value, int32_t MinDigits) {
-  char Buffer[24];
-  int32_t Length = 0;
-  do {
-    Buffer[Length++] = static_cast<char>('0' + Value % 10);
-    Value /= 10;
-  } while (Value != 0);
-  for (int32_t K = Length; K < MinDigits; ++K) Out.push_back('0');
-  while (Length > 0) Out.push_back(Buffer[--Length]);
-}
-
 // Rotations of this magnitude and beyond (2^40, far outside the accepted
 // years) are written rounded: the exact cut below needs |Rotation| < 2^40.
 constexpr long double LargestCutRotation = 1099511627776.0L;
