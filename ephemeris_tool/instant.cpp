@@ -41,21 +41,10 @@ Nanoseconds FloorDiv(Nanoseconds A, Nanoseconds B) {
   return (A % B != 0 && A < 0) ? Q - 1 : Q;
 }
 
-void AppendDigits(std::string& Out, uint64_t Value, int32_t MinDigits) {
-  char Buffer[24];
-  int32_t Length = 0;
-  do {
-    Buffer[Length++] = static_cast<char>('0' + Value % 10);
-    Value /= 10;
-  } while (Value != 0);
-  for (int32_t K = Length; K < MinDigits; ++K) Out.push_back('0');
-  while (Length > 0) Out.push_back(Buffer[--Length]);
-}
-
 std::string Decimal(int64_t Value) {
   std::string Out;
   if (Value < 0) Out.push_back('-');
-  AppendDigits(Out, static_cast<uint64_t>(Value < 0 ? -Value : Value), 1);
+  AppendUnsigned(Out, static_cast<uint64_t>(Value < 0 ? -Value : Value), 1);
   return Out;
 }
 
@@ -237,17 +226,17 @@ void AppendInstant(std::string& Out, const Instant& Value) {
   const int32_t Year = Value.Date.Year;
   if (Year < 0) Out.push_back('-');
   if (Year > 9999) Out.push_back('+');
-  AppendDigits(Out, static_cast<uint64_t>(Year < 0 ? -static_cast<int64_t>(Year) : Year), 4);
+  AppendUnsigned(Out, static_cast<uint64_t>(Year < 0 ? -static_cast<int64_t>(Year) : Year), 4);
   Out.push_back('-');
-  AppendDigits(Out, static_cast<uint64_t>(Value.Date.Month), 2);
+  AppendUnsigned(Out, static_cast<uint64_t>(Value.Date.Month), 2);
   Out.push_back('-');
-  AppendDigits(Out, static_cast<uint64_t>(Value.Date.Day), 2);
+  AppendUnsigned(Out, static_cast<uint64_t>(Value.Date.Day), 2);
   Out.push_back('T');
-  AppendDigits(Out, static_cast<uint64_t>(Value.Hours), 2);
+  AppendUnsigned(Out, static_cast<uint64_t>(Value.Hours), 2);
   Out.push_back(':');
-  AppendDigits(Out, static_cast<uint64_t>(Value.Minutes), 2);
+  AppendUnsigned(Out, static_cast<uint64_t>(Value.Minutes), 2);
   Out.push_back(':');
-  AppendDigits(Out, static_cast<uint64_t>(Value.Nanoseconds / NanosecondsPerSecond), 2);
+  AppendUnsigned(Out, static_cast<uint64_t>(Value.Nanoseconds / NanosecondsPerSecond), 2);
   int64_t Fraction = Value.Nanoseconds % NanosecondsPerSecond;
   if (Fraction != 0) {
     int32_t Digits = 9;
@@ -256,7 +245,7 @@ void AppendInstant(std::string& Out, const Instant& Value) {
       --Digits;
     }
     Out.push_back('.');
-    AppendDigits(Out, static_cast<uint64_t>(Fraction), Digits);
+    AppendUnsigned(Out, static_cast<uint64_t>(Fraction), Digits);
   }
   Out.push_back('Z');
 }
