@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "common/number_text.h"
+#include "common/utf8_text.h"
 #include "ephemeris/constants.h"
 #include "ephemeris/extended_trig.h"
 #include "ephemeris_tool/instant.h"
@@ -264,6 +265,11 @@ LineKind ParseMeasurement(std::string_view Line, bool JulianDates, Measurement& 
     Pos = SkipBlanks(Line, Stop);
   }
   Result.Label = Line.substr(Pos);
+  // The label goes into JSON strings and SVG text, which are UTF-8.
+  if (!IsUtf8Text(Result.Label)) {
+    Problem = "LABEL " + ShownField(Result.Label) + ": not UTF-8 text";
+    return LineKind::Refused;
+  }
   return LineKind::Measured;
 }
 
