@@ -199,6 +199,19 @@ void AppendBlanks(std::string& Out, int64_t Count) {
 
 }  // namespace
 
+uint64_t PowerOfTenInteger(int32_t N) { return PowerOfTenU64[N]; }
+
+void AppendUnsigned(std::string& Out, uint64_t Value, int32_t MinDigits) {
+  char Buffer[24];
+  int32_t Length = 0;
+  do {
+    Buffer[Length++] = static_cast<char>('0' + Value % 10);
+    Value /= 10;
+  } while (Value != 0);
+  for (int32_t K = Length; K < MinDigits; ++K) Out.push_back('0');
+  while (Length > 0) Out.push_back(Buffer[--Length]);
+}
+
 // 10^N = 5^N * 2^N: the odd factor 5^N is formed exactly and rounded once
 // to 64 bits; the power of two is then exact.
 long double PowerOfTen(int64_t N) {
@@ -384,15 +397,4 @@ void WriteFixed(std::string& Out, long double X, int32_t Width, int32_t Decimals
   AppendRange(0, Total - D);
   Out += '.';
   AppendRange(Total - D, Total);
-}
-
-void AppendUnsigned(std::string& Out, uint64_t Value, int32_t MinDigits) {
-  char Buffer[24];
-  int32_t Length = 0;
-  do {
-    Buffer[Length++] = static_cast<char>('0' + Value % 10);
-    Value /= 10;
-  } while (Value != 0);
-  for (int32_t K = Length; K < MinDigits; ++K) Out.push_back('0');
-  while (Length > 0) Out.push_back(Buffer[--Length]);
 }

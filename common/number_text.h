@@ -53,9 +53,16 @@ void ParseReal(const std::string& Text, long double& Value, int32_t& ErrorPos);
 //                        exact up to N = 27, infinite for N above 4932
 long double PowerOfTen(int64_t N);
 
-// Appends the decimal digits of Value to Out, with leading zeros up to
-// MinDigits digits (1 writes no leading zero).
-void AppendUnsigned(std::string& Out, uint64_t Value, int32_t MinDigits = 1);
+// Given:    N  int32   0 to 19
+// Returned:    uint64  10^N, exact
+uint64_t PowerOfTenInteger(int32_t N);
+
+// Appends the decimal digits of Value to Out.
+//
+// Given:    Value      uint64  any value
+//           MinDigits  int32   at least this many digits, zeros in front
+// Returned: Out        the digits appended, without a sign
+void AppendUnsigned(std::string& Out, uint64_t Value, int32_t MinDigits);
 
 // Appends X in fixed notation to Out.
 //

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 
+#include "ephemeris/constants.h"
 #include "ephemeris/two_over_pi.h"
 
 namespace sunpole {
@@ -321,6 +322,17 @@ void SineCosine(long double X, long double& S, long double& C) {
   }
   S = X < 0.0L ? -SinMagnitude : SinMagnitude;
   C = CosValue;
+}
+
+long double ArcTangent2(long double Y, long double X) {
+  if (X == 0.0L && Y == 0.0L) return 0.0L;
+  if (std::fabs(X) >= std::fabs(Y)) {
+    const long double R = std::atan(Y / X);
+    if (!(X < 0.0L)) return R;
+    return Y < 0.0L ? R - FullPi : R + FullPi;
+  }
+  const long double R = std::atan(X / Y);
+  return Y < 0.0L ? -FullHalfPi - R : FullHalfPi - R;
 }
 
 }  // namespace sunpole

@@ -27,4 +27,12 @@ long double Cosine(long double X);
 // Both of one argument, reduced once: the same values as Sine and Cosine.
 void SineCosine(long double X, long double& S, long double& C);
 
+// Angle of the point (X, Y) from the x axis toward the y axis, from the
+// x87's one-argument arctangent of the smaller over the larger magnitude,
+// so that every build gives the same bits.
+//
+// Given:    Y, X  extended  the point, any values
+// Returned:       extended  radians in (-pi, pi]; 0 at the origin
+long double ArcTangent2(long double Y, long double X);
+
 }  // namespace sunpole

@@ -24,8 +24,6 @@
 namespace sunpole {
 namespace {
 
-constexpr long double Pi = FullPi;
-constexpr long double HalfPi = FullHalfPi;
 constexpr long double RadiansPerDegree = DegreesToRadians;
 
 // Start of Carrington rotation 1 in the model (where its L0 passes 0 in
@@ -46,19 +44,6 @@ constexpr int32_t BisectionSteps = 100;
 constexpr long double LimbSlack = 1.0L + 4.0L * 0x1.0p-53L;
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
-
-// Angle of the point (X, Y), radians, in (-pi, pi]; 0 at the origin.  From
-// the one-argument arctangent of the smaller over the larger magnitude.
-long double Atan2(long double Y, long double X) {
-  if (X == 0.0L && Y == 0.0L) return 0.0L;
-  if (std::fabs(X) >= std::fabs(Y)) {
-    const long double r = std::atan(Y / X);
-    if (!(X < 0.0L)) return r;
-    return Y < 0.0L ? r - Pi : r + Pi;
-  }
-  const long double r = std::atan(X / Y);
-  return Y < 0.0L ? -HalfPi - r : HalfPi - r;
-}
 
 // Degrees reduced to [0, 360), rounded to double.
 double Degrees360(long double Degrees) {
@@ -152,11 +137,11 @@ bool HeliographicOfDiscPoint(const DiscGeometry& Geometry, double X, double Y,
   const long double North = y * Geometry.CosB0 + z * Geometry.SinB0;
   const long double Front = z * Geometry.CosB0 - y * Geometry.SinB0;
   const long double Across = std::sqrt(Front * Front + x * x);
-  const long double Cmd = Atan2(x, Front) * DegreesPerRadian;
-  Point.Latitude = static_cast<double>(Atan2(North, Across) * DegreesPerRadian);
+  const long double Cmd = ArcTangent2(x, Front) * DegreesPerRadian;
+  Point.Latitude = static_cast<double>(ArcTangent2(North, Across) * DegreesPerRadian);
   Point.CentralMeridianDistance = static_cast<double>(Cmd);
   Point.Longitude = Degrees360(Geometry.L0Degrees + Cmd);
-  Point.Rho = static_cast<double>(Atan2(std::sqrt(x * x + y * y), z) * DegreesPerRadian);
+  Point.Rho = static_cast<double>(ArcTangent2(std::sqrt(x * x + y * y), z) * DegreesPerRadian);
   Point.Mu = static_cast<double>(z);
   return true;
 }
@@ -193,7 +178,7 @@ bool DiscPointOfCentralMeridianDistance(const DiscGeometry& Geometry, double Lat
   }
   Point.X = static_cast<double>(a * Geometry.CosP - b * Geometry.SinP);
   Point.Y = static_cast<double>(a * Geometry.SinP + b * Geometry.CosP);
-  Point.Rho = static_cast<double>(Atan2(std::sqrt(x * x + y * y), z) * DegreesPerRadian);
+  Point.Rho = static_cast<double>(ArcTangent2(std::sqrt(x * x + y * y), z) * DegreesPerRadian);
   Point.Mu = static_cast<double>(z);
   Point.Visible = z >= Geometry.LimbMu;
   return true;

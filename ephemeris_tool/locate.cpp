@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "common/number_text.h"
+#include "common/utf8_text.h"
 #include "ephemeris/constants.h"
 #include "ephemeris/extended_trig.h"
 #include "ephemeris_tool/instant.h"
@@ -66,24 +67,11 @@ std::size_t SkipBlanks(std::string_view Text, std::size_t Pos) {
 long double Radians(long double Degrees) { return Degrees * sunpole::DegreesToRadians; }
 long double Degrees(long double Radians) { return Radians * sunpole::DegreesPerRadian; }
 
-// The sines and cosines are the library's own, the arctangent and the
-// square root the x87's, so that every build writes the same digits.
+// The sines, cosines and arctangents are the library's own, the square
+// root the x87's, so that every build writes the same digits.
 
 // Distance of (X, Y) from the origin.
 long double Length(long double X, long double Y) { return std::sqrt(X * X + Y * Y); }
-
-// Angle of the point (X, Y), radians, in (-pi, pi]; 0 at the origin.  From
-// the one-argument arctangent of the smaller over the larger magnitude.
-long double Atan2(long double Y, long double X) {
-  if (X == 0.0L && Y == 0.0L) return 0.0L;
-  if (std::fabs(X) >= std::fabs(Y)) {
-    const long double R = std::atan(Y / X);
-    if (!(X < 0.0L)) return R;
-    return Y < 0.0L ? R - sunpole::FullPi : R + sunpole::FullPi;
-  }
-  const long double R = std::atan(X / Y);
-  return Y < 0.0L ? -sunpole::FullHalfPi - R : sunpole::FullHalfPi - R;
-}
 
 char SeparatorOf(const TableOptions& Options) {
   return Options.Format == TableFormat::Csv ? ',' : '\t';
@@ -277,6 +265,11 @@ LineKind ParseMeasurement(std::string_view Line, bool JulianDates, Measurement& 
     Pos = SkipBlanks(Line, Stop);
   }
   Result.Label = Line.substr(Pos);
+  // The label goes into JSON strings and SVG text, which are UTF-8.
+  if (!IsUtf8Text(Result.Label)) {
+    Problem = "LABEL " + ShownField(Result.Label) + ": not UTF-8 text";
+    return LineKind::Refused;
+  }
   return LineKind::Measured;
 }
 
@@ -413,7 +406,7 @@ void AppendWhereRow(std::string& Out, std::string_view InstantText, const DiscOf
   const int32_t D = Options.Decimals;
   const long double R = Length(Offset.West, Offset.North);
   // Position angle: from north (y) toward east (-x).
-  long double Theta = R == 0.0L ? 0.0L : Degrees(Atan2(-Offset.West, Offset.North));
+  long double Theta = R == 0.0L ? 0.0L : Degrees(sunpole::ArcTangent2(-Offset.West, Offset.North));
   if (Theta < 0.0L) Theta = Theta + 360.0L;
   const long double X = Mirror ? -Offset.West : Offset.West;
   const char* const Seen = Visible ? "true" : "false";

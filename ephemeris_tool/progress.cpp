@@ -13,11 +13,11 @@ void AppendDuration(std::string& Out, uint64_t Seconds) {
   const uint64_t Hours = Seconds / 3600;
   const uint64_t Minutes = Seconds / 60 % 60;
   if (Hours > 0) {
-    AppendUnsigned(Out, Hours);
+    AppendUnsigned(Out, Hours, 1);
     Out.push_back(':');
     AppendUnsigned(Out, Minutes, 2);
   } else {
-    AppendUnsigned(Out, Minutes);
+    AppendUnsigned(Out, Minutes, 1);
   }
   Out.push_back(':');
   AppendUnsigned(Out, Seconds % 60, 2);
@@ -39,14 +39,16 @@ ProgressState StartProgress(uint64_t Total, double Now) {
 
 std::string ProgressText(uint64_t Done, uint64_t Total, double Elapsed) {
   std::string Text;
-  AppendUnsigned(Text, Done);
+  AppendUnsigned(Text, Done, 1);
   Text.push_back('/');
-  AppendUnsigned(Text, Total);
+  AppendUnsigned(Text, Total, 1);
   Text += " rows";
   if (Done > 0 && Elapsed > 0.0) {
     const double Rate = static_cast<double>(Done) / Elapsed;
     Text += ", ";
-    AppendUnsigned(Text, static_cast<uint64_t>(Rate + 0.5));
+    // The rate shown stays below 2^53, where the conversion is safe.
+    const double Shown = Rate + 0.5 < 9007199254740992.0 ? Rate + 0.5 : 9007199254740992.0;
+    AppendUnsigned(Text, static_cast<uint64_t>(Shown), 1);
     Text += " rows/s, ";
     // Below 2^53 seconds the conversion is safe; a longer wait is shown as
     // that.

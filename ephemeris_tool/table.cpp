@@ -14,13 +14,6 @@ namespace {
 
 long double Degrees(double Radians) { return TableDegrees(static_cast<long double>(Radians)); }
 
-// 10^N for N = 0..19, exact in 64 bits.
-uint64_t PowerOfTenInteger(int32_t N) {
-  uint64_t P = 1;
-  for (int32_t K = 0; K < N; ++K) P *= 10;
-  return P;
-}
-
 // Rotations of this magnitude and beyond (2^40, far outside the accepted
 // years) are written rounded: the exact cut below needs |Rotation| < 2^40.
 constexpr long double LargestCutRotation = 1099511627776.0L;

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "common/number_text.h"
@@ -546,6 +547,46 @@ int CloseFd(int Fd) {
   return _close(Fd);
 #else
   return close(Fd);
+#endif
+}
+
+// Where the rows for Target go.  A target that exists and is not a regular
+// file (a device such as /dev/null or /dev/stdout, a FIFO) is written in
+// place: it has no old contents to keep, and a file renamed over it would
+// take its name.  A symbolic link to a file stays a link: the file it
+// names is the one replaced.
+struct OutputTarget {
+  bool InPlace = false;
+  std::string File;  // the file to replace, or to write in place
+};
+
+OutputTarget OutputTargetOf(const std::string& Target) {
+  OutputTarget T;
+  T.File = Target;
+#ifndef _WIN32
+  struct stat Found;
+  if (stat(Target.c_str(), &Found) != 0) return T;
+  if (!S_ISREG(Found.st_mode)) {
+    T.InPlace = true;
+    return T;
+  }
+  struct stat Link;
+  if (lstat(Target.c_str(), &Link) == 0 && S_ISLNK(Link.st_mode)) {
+    if (char* Resolved = realpath(Target.c_str(), nullptr)) {
+      T.File = Resolved;
+      std::free(Resolved);
+    }
+  }
+#endif
+  return T;
+}
+
+// Target opened for writing in place, truncated where it can be.
+int OpenInPlace(const std::string& Target) {
+#ifdef _WIN32
+  return _open(Target.c_str(), _O_WRONLY | _O_BINARY);
+#else
+  return open(Target.c_str(), O_WRONLY | O_TRUNC);
 #endif
 }
 
@@ -1111,8 +1152,9 @@ int RunToolRequest(const ToolRequest& Request, const ToolStreams& Streams) {
     W.Pending.reserve(OutputBlock + 1024);
     return RunMode(Request, W, Streams);
   }
+  const OutputTarget Target = OutputTargetOf(Request.OutputFile);
   std::string Temporary;
-  int Fd = CreateTemporaryBeside(Request.OutputFile, Temporary);
+  int Fd = Target.InPlace ? OpenInPlace(Target.File) : CreateTemporaryBeside(Target.File, Temporary);
   if (Fd < 0) {
     ReportError(Streams.Error, ToolName, "",
                 "cannot write to " + Request.OutputFile + ": " + std::strerror(errno));
@@ -1131,7 +1173,8 @@ int RunToolRequest(const ToolRequest& Request, const ToolStreams& Streams) {
                 "cannot write to " + Request.OutputFile + ": " + std::strerror(CloseError));
     Code = ExitWriteFailure;
   }
-  if (Code == ExitSuccess && !ReplaceFile(Temporary, Request.OutputFile)) {
+  if (Target.InPlace) return Code;
+  if (Code == ExitSuccess && !ReplaceFile(Temporary, Target.File)) {
     ReportError(Streams.Error, ToolName, "",
                 "cannot write to " + Request.OutputFile + ": " + std::strerror(errno));
     Code = ExitWriteFailure;

@@ -131,7 +131,10 @@ int ReadToolRequest(const std::vector<std::string>& Arguments, const ToolStreams
 // written in blocks, with memory that does not grow with the length of the
 // range.  With OutputFile the bytes go to a temporary file in the same
 // folder, renamed over OutputFile only once complete; on any failure
-// OutputFile stays as it was and the temporary file is removed.
+// OutputFile stays as it was and the temporary file is removed.  A
+// symbolic link stays a link, the file it names replaced; an OutputFile
+// that exists and is not a regular file (/dev/null, a FIFO) is written in
+// place.
 int RunToolRequest(const ToolRequest& Request, const ToolStreams& Streams);
 
 // ReadToolRequest and then RunToolRequest: the whole command, in memory.

@@ -1241,6 +1241,35 @@ TEST_F(OutputFileTest, ReplacedFileKeepsItsPermissions) {
   EXPECT_EQ(ReadFile(New).rfind("<?xml", 0), 0u);
 }
 
+// A symbolic link to the old file stays a link, and the file it names is
+// the one replaced; a named pipe is written in place, so that its reader
+// gets the rows and the pipe stays a pipe.
+TEST_F(OutputFileTest, LinksAndPipesKeepWhatTheyAre) {
+  if (Launched()) GTEST_SKIP() << "POSIX links and pipes";
+  const RunResult Expected = Execute({"2019-02-03"});
+  ASSERT_EQ(Expected.ExitCode, 0);
+  const std::string Link = Folder + "/link.txt";
+  ASSERT_EQ(symlink("old.txt", Link.c_str()), 0);
+  const RunResult ToLink = Execute({"-o", Link, "2019-02-03"});
+  EXPECT_EQ(ToLink.ExitCode, 0) << ToLink.Err;
+  struct stat Seen;
+  ASSERT_EQ(lstat(Link.c_str(), &Seen), 0);
+  EXPECT_TRUE(S_ISLNK(Seen.st_mode));
+  EXPECT_EQ(ReadFile(Old), Expected.Out);
+  std::remove(Link.c_str());
+
+  // The reader gives up after 20 s, so that a pipe replaced by a file
+  // does not hang the test.
+  const RunResult ToPipe = Shell("cd " + Folder +
+                                 " && mkfifo pipe && { timeout 20 cat pipe > got.txt & } &&"
+                                 " \"$0\" -o pipe 2019-02-03; echo $?; wait");
+  EXPECT_EQ(ToPipe.Out, "0\n");
+  EXPECT_EQ(ToPipe.Err, "");
+  EXPECT_EQ(ReadFile(Folder + "/got.txt"), Expected.Out);
+  ASSERT_EQ(lstat((Folder + "/pipe").c_str(), &Seen), 0);
+  EXPECT_TRUE(S_ISFIFO(Seen.st_mode));
+}
+
 // ---------------------------------------------------------------- progress
 
 // More than a million rows with standard error on a terminal and standard

@@ -188,4 +188,35 @@ TEST(ExtendedTrig, UnnormalGivesNaN) {
   EXPECT_TRUE(std::isnan(Cosine(X)));
 }
 
+// The arctangent of a point in each quadrant, on each axis and at the
+// origin: the angle of the C library's atan2l, within two units of the
+// last place, and exactly pi (not -pi) on the negative x axis.
+struct PointCase {
+  const char* label;
+  long double Y, X;
+};
+
+const PointCase PointCases[] = {
+    {"Origin", 0.0L, 0.0L},           {"PositiveX", 0.0L, 2.0L},
+    {"PositiveY", 3.0L, 0.0L},        {"NegativeY", -3.0L, 0.0L},
+    {"NegativeX", 0.0L, -2.0L},       {"FirstOctant", 1.0L, 7.0L},
+    {"SecondOctant", 7.0L, 1.0L},     {"SecondQuadrant", 5.0L, -2.0L},
+    {"ThirdQuadrant", -5.0L, -2.0L},  {"ThirdOctantNearX", -1.0L, -9.0L},
+    {"FourthQuadrant", -2.0L, 5.0L},  {"Diagonal", -4.0L, 4.0L},
+    {"Tiny", 1e-300L, -1e-300L},      {"Huge", 1e300L, 3e300L},
+};
+
+class ArcTangent2Test : public testing::TestWithParam<PointCase> {};
+
+TEST_P(ArcTangent2Test, AngleOfThePoint) {
+  const PointCase& C = GetParam();
+  const long double Got = ArcTangent2(C.Y, C.X);
+  const long double Want = std::atan2(C.Y, C.X);
+  EXPECT_TRUE(NearL(Got, Want, 2.0L * std::numeric_limits<long double>::epsilon() * 4.0L));
+  EXPECT_LE(Got, 3.14159265358979323846L);
+  EXPECT_GT(Got, -3.14159265358979323846L);
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, ArcTangent2Test, testing::ValuesIn(PointCases), LabelOf<PointCase>);
+
 }  // namespace

@@ -280,6 +280,14 @@ check_version() {
     got=$(grep -m1 '^\.TH' "$src/docs/$page")
     [[ "$got" == *"\"sunpole $version\""* ]] || fail "docs/$page has '$got', want sunpole $version"
   done
+  # The names of the packages and the zip, as the documentation gives them
+  # to type.
+  local name
+  while IFS= read -r name; do
+    [[ "$name" == *"_${version}_amd64.deb" || "$name" == *"-${version}-win64.zip" ]] ||
+      fail "the documentation names '$name', want version $version"
+  done < <(grep -ohE 'sunpole(-dev)?_[0-9.]+_amd64\.deb|sunpole-[0-9.]+-win64\.zip' \
+             "$src/README.md" "$src"/docs/*.md "$src"/packaging/windows/README.txt 2>/dev/null)
   check_ephemeris_version "$ephemeris" "$version"
 }
 

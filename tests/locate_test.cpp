@@ -143,6 +143,7 @@ const LineCase LineCases[] = {
   {"DashForNoArea",      "2019-02-03 0.1 0.2 - 12345",           false, "2019-02-03",          0.1L, 0.2L, false, 0.0L, "12345"},
   {"DashAsLabel",        "2019-02-03 0.1 0.2 7 -",               false, "2019-02-03",          0.1L, 0.2L, true, 7.0L, "-"},
   {"LabelKeepsHash",     "2019-02-03 0.1 0.2 #4",                false, "2019-02-03",          0.1L, 0.2L, false, 0.0L, "#4"},
+  {"Utf8Label",          "2019-02-03 0.1 0.2 caf\xC3\xA9 \xE2\x98\x89", false, "2019-02-03",   0.1L, 0.2L, false, 0.0L, "caf\xC3\xA9 \xE2\x98\x89"},
   {"JulianDate",         "2458517.5 0.1 0.2 3",                  true,  "2458517.5",           0.1L, 0.2L, true, 3.0L, ""},
 };
 // clang-format on
@@ -187,6 +188,9 @@ const RefusedCase RefusedLines[] = {
   {"AreaNegativeZero",   "2019-02-03 0.1 0.2 -0.0",      "AREA -0.0: must be greater than zero"},
   {"AreaOverflow",       "2019-02-03 0.1 0.2 9e9999",    "AREA 9e9999: out of range"},
   {"ControlByteShown",   "2019-02-03 0.\x01 0.2",        "X 0.?: not a decimal number"},
+  // A label goes into JSON strings and SVG text: UTF-8 only.
+  {"LabelLatin1",        "2019-02-03 0.1 0.2 2.5 R\xE9gion", "LABEL R\xE9gion: not UTF-8 text"},
+  {"LabelCutSequence",   "2019-02-03 0.1 0.2 A \xE2\x98",   "LABEL A \xE2\x98: not UTF-8 text"},
   {"LongFieldCut",       "2019-02-03 0.1111111111111111111111111111111111111111111111x 0.2",
                          "X 0.11111111111111111111111111111111111111...: not"},
 };

@@ -267,34 +267,44 @@ TEST(WriteFixedHugeTest, EighteenDigitsThenZeros) {
   EXPECT_EQ(out, "  -1" + std::string(4000, '0') + ".00");
 }
 
-// The digits of an unsigned count, padded with zeros to the least width:
-// the fields of an instant (07, 0044), a progress line and a rotation's
-// decimals.
 struct UnsignedCase {
   const char* label;
   uint64_t value;
   int32_t minDigits;
   const char* want;
 };
-constexpr UnsignedCase UnsignedCases[] = {
-    {"Zero", 0, 1, "0"},
-    {"ZeroPadded", 0, 3, "000"},
-    {"PaddedToTwo", 7, 2, "07"},
-    {"WiderThanTheMinimum", 12345, 2, "12345"},
-    {"YearPaddedToFour", 44, 4, "0044"},
-    {"Largest", UINT64_MAX, 1, "18446744073709551615"},
+
+// clang-format off
+const UnsignedCase UnsignedCases[] = {
+  {"Zero",          0,                     1, "0"},
+  {"ZeroPadded",    0,                     3, "000"},
+  {"Padded",        7,                     2, "07"},
+  {"LongerThanMin", 12345,                 2, "12345"},
+  {"Largest",       18446744073709551615u, 1, "18446744073709551615"},
 };
+// clang-format on
 
 class AppendUnsignedTest : public testing::TestWithParam<UnsignedCase> {};
 
-TEST_P(AppendUnsignedTest, WritesTheDigitsAfterWhatIsThere) {
+// Appended after the text already there, zeros in front up to the width.
+TEST_P(AppendUnsignedTest, AppendsDigits) {
   const UnsignedCase& c = GetParam();
-  std::string Out = "x=";
-  AppendUnsigned(Out, c.value, c.minDigits);
-  EXPECT_EQ(Out, std::string("x=") + c.want);
+  std::string out = "x";
+  AppendUnsigned(out, c.value, c.minDigits);
+  EXPECT_EQ(out, std::string("x") + c.want);
 }
 
 INSTANTIATE_TEST_SUITE_P(Digits, AppendUnsignedTest, testing::ValuesIn(UnsignedCases),
                          [](const auto& i) { return std::string(i.param.label); });
+
+// Each power from the one before, times ten, up to 10^19.
+TEST(PowerOfTenIntegerTest, EveryPowerExact) {
+  uint64_t want = 1;
+  for (int32_t n = 0; n <= 19; ++n) {
+    EXPECT_EQ(PowerOfTenInteger(n), want) << n;
+    if (n < 19) want *= 10;
+  }
+  EXPECT_EQ(PowerOfTenInteger(19), 10000000000000000000u);
+}
 
 }  // namespace

@@ -52,6 +52,10 @@ const TextCase TextCases[] = {
   {"Minutes",       1000,    3600000, 1.0,  "1000/3600000 rows, 1000 rows/s, 59:59 left"},
   {"Hours",         1000,    3601000, 1.0,  "1000/3601000 rows, 1000 rows/s, 1:00:00 left"},
   {"Done",          2000000, 2000000, 20.0, "2000000/2000000 rows, 100000 rows/s, 0:00 left"},
+  // 10^6 rows in 10^-6 s is 10^12 rows/s; in 10^-30 s it would be 10^36,
+  // beyond 64 bits, and is shown as 2^53.
+  {"FastRate",      1000000, 3000000, 1e-6, "1000000/3000000 rows, 1000000000000 rows/s, 0:01 left"},
+  {"RateBeyond64Bits", 1000000, 3000000, 1e-30, "1000000/3000000 rows, 9007199254740992 rows/s, 0:01 left"},
 };
 // clang-format on
 
