@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "common/number_text.h"
+#include "common/utf8_text.h"
 #include "ephemeris/constants.h"
 #include "ephemeris_tool/table.h"
 #include "sunpole/solar_axis.h"
@@ -156,49 +157,6 @@ constexpr int32_t LastMeasuredYear = 2100;
 
 // ---------------------------------------------------------------------------
 // Text: widths, boxes, escaping.
-
-// The code point of the UTF-8 sequence at Text[I], I moved past it; -1 for
-// a byte that does not start a well-formed sequence (I moved by one).
-int32_t NextCodePoint(const std::string& Text, std::size_t& I) {
-  const auto Byte = [&Text](std::size_t K) { return static_cast<unsigned char>(Text[K]); };
-  const unsigned char First = Byte(I);
-  int32_t Length = 0;
-  int32_t Code = 0;
-  if (First < 0x80) {
-    ++I;
-    return First;
-  }
-  if (First >= 0xC2 && First <= 0xDF) {
-    Length = 2, Code = First & 0x1F;
-  } else if (First >= 0xE0 && First <= 0xEF) {
-    Length = 3, Code = First & 0x0F;
-  } else if (First >= 0xF0 && First <= 0xF4) {
-    Length = 4, Code = First & 0x07;
-  } else {
-    ++I;
-    return -1;
-  }
-  if (I + static_cast<std::size_t>(Length) > Text.size()) {
-    ++I;
-    return -1;
-  }
-  for (int32_t K = 1; K < Length; ++K) {
-    const unsigned char Next = Byte(I + static_cast<std::size_t>(K));
-    if ((Next & 0xC0) != 0x80) {
-      ++I;
-      return -1;
-    }
-    Code = (Code << 6) | (Next & 0x3F);
-  }
-  // Overlong forms, surrogates and code points beyond Unicode.
-  const int32_t Smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (Code < Smallest[Length] || (Code >= 0xD800 && Code <= 0xDFFF) || Code > 0x10FFFF) {
-    ++I;
-    return -1;
-  }
-  I += static_cast<std::size_t>(Length);
-  return Code;
-}
 
 // Appends Text as XML character data, ASCII only: markup characters as
 // entities, code points beyond ASCII as character references, control
