@@ -43,7 +43,7 @@ bool MakeMark(const std::string& Latitude, const std::string& Longitude, const s
   DiscMark M;
   if (!ParseNumber(Latitude, "the latitude", M.Latitude, Problem)) return false;
   if (!(std::fabs(M.Latitude) <= 90.0)) {
-    Problem = "the latitude must lie within -90 and 90 degrees";
+    Problem = "the latitude must lie between -90 and 90 degrees";
     return false;
   }
   if (!ParseNumber(Longitude, "the longitude", M.Longitude, Problem)) return false;

@@ -87,15 +87,15 @@ constexpr OptionRow Options[] = {
   {OptionKey::Diameter,    "--diameter",  nullptr, "MM",       Bit(ToolMode::Disk),
    "diameter of the disc, 50 to 170 mm (default 150)"},
   {OptionKey::Grid,        "--grid",      nullptr, "DEG",      Bit(ToolMode::Disk),
-   "degrees between grid lines: 5, 10 (default), 15, 30, or 0 for none"},
+   "grid spacing, degrees: 5, 10 (default), 15, 30; 0 none"},
   {OptionKey::Meridians,   "--meridians", nullptr, "KIND",     Bit(ToolMode::Disk),
-   "central (default: E/W of the central meridian) or carrington"},
+   "central (default: E/W of it) or carrington meridians"},
   {OptionKey::Mirror,      "--mirror",    nullptr, nullptr,    Bit(ToolMode::Disk) | Bit(ToolMode::Locate) | TableModes,
    "east on the right (the disc, --locate, --where)"},
   {OptionKey::Overlay,     "--overlay",   nullptr, nullptr,    Bit(ToolMode::Disk),
    "the grid page for transparent film, without the form"},
   {OptionKey::Mark,        "--mark",      nullptr, "LAT,LON[,LABEL]", Bit(ToolMode::Disk),
-   "mark a spot at latitude LAT, Carrington longitude LON (repeatable)", true},
+   "a spot at LAT, Carrington LON (repeatable)", true},
   {OptionKey::Marks,       "--marks",     nullptr, "FILE",     Bit(ToolMode::Disk),
    "mark the spots of FILE, lines LAT LON [LABEL...]"},
   {OptionKey::Observer,    "--observer",  nullptr, "TEXT",     Bit(ToolMode::Disk), "observer's name on the form"},
@@ -425,7 +425,7 @@ int ConvertValues(const GivenOption (&Given)[OptionCount], const ToolStreams& St
         if (!ParseDecimalPair(G.Value, Latitude, Longitude, Problem))
           return Usage(Streams, Typed(G), Problem);
         if (!(Latitude >= -90.0L && Latitude <= 90.0L))
-          return Usage(Streams, Typed(G), "the latitude must lie within -90 and 90 degrees");
+          return Usage(Streams, Typed(G), "the latitude must lie between -90 and 90 degrees");
         if (!std::isfinite(static_cast<double>(Longitude)))
           return Usage(Streams, Typed(G), "the longitude is out of range");
         Request.Where = true;

@@ -771,9 +771,9 @@ const ErrorCase ErrorCases[] = {
     {"MarksWithoutDisk", {"2019-02-03", "--marks", "spots.txt"},
      "sunpole-ephemeris: --marks: is only for --disk\n"},
     {"MarkLatitudeBeyond90", {"--disk", "2019-02-03", "--mark", "90.5,20"},
-     "sunpole-ephemeris: --mark 90.5,20: the latitude must lie within -90 and 90 degrees\n"},
+     "sunpole-ephemeris: --mark 90.5,20: the latitude must lie between -90 and 90 degrees\n"},
     {"SecondMarkBad", {"--disk", "2019-02-03", "--mark", "10,20", "--mark=-91,0,x"},
-     "sunpole-ephemeris: --mark=-91,0,x: the latitude must lie within -90 and 90 degrees\n"},
+     "sunpole-ephemeris: --mark=-91,0,x: the latitude must lie between -90 and 90 degrees\n"},
     {"MarkOverflows", {"--disk", "2019-02-03", "--mark", "1e9999,20"},
      "sunpole-ephemeris: --mark 1e9999,20: the latitude is not a finite number\n"},
     {"MarkLongitudeNaN", {"--disk", "2019-02-03", "--mark", "10,nan"},
@@ -831,6 +831,13 @@ TEST(Information, VersionExitsWithZero) {
   EXPECT_EQ(R.Out, "sunpole-ephemeris " SUNPOLE_VERSION "\n");
   EXPECT_EQ(R.Err, "");
   EXPECT_EQ(R.ExitCode, 0);
+}
+
+// --help reads on an 80-column terminal: no line is wider.
+TEST(Information, HelpFitsEightyColumns) {
+  const MemoryResult R = RunInMemory({"--help"});
+  ASSERT_EQ(R.ExitCode, 0);
+  for (const std::string& Line : Lines(R.Out)) EXPECT_LE(Line.size(), 80u) << Line;
 }
 
 TEST(Information, HelpNamesEveryOption) {
@@ -1054,7 +1061,7 @@ struct MarksLineCase {
 const MarksLineCase MarksLineCases[] = {
     {"CommaForm", "# a\n12.5,240\n", "line 2: must be LAT LON or LAT LON LABEL, in degrees"},
     {"OneNumber", "12.5\n", "line 1: must be LAT LON or LAT LON LABEL, in degrees"},
-    {"LatitudeBeyond", "10 20\n\n-90.001 20\n", "line 3: the latitude must lie within -90 and 90 degrees"},
+    {"LatitudeBeyond", "10 20\n\n-90.001 20\n", "line 3: the latitude must lie between -90 and 90 degrees"},
     {"LatitudeWord", "north 20\n", "line 1: the latitude is not a number"},
     {"LongitudeInfinite", "10 inf\n", "line 1: the longitude is not a number"},
     {"LongitudeOverflows", "10 1e400\n", "line 1: the longitude is not a finite number"},
@@ -1439,9 +1446,9 @@ const ErrorCase SpotErrorCases[] = {
     {"NorthHexadecimal", {"--locate", "-", "--centre", "1,1", "--radius", "1", "--north", "0x10"},
      "sunpole-ephemeris: --north 0x10: not a decimal number (digits with an optional point, as 0.25 or -12)\n"},
     {"WhereBeyondThePole", {"--where", "90.5,10", "2019-02-03"},
-     "sunpole-ephemeris: --where 90.5,10: the latitude must lie within -90 and 90 degrees\n"},
+     "sunpole-ephemeris: --where 90.5,10: the latitude must lie between -90 and 90 degrees\n"},
     {"WhereCmdBelowThePole", {"--where-cmd=-91,0", "2019-02-03"},
-     "sunpole-ephemeris: --where-cmd=-91,0: the latitude must lie within -90 and 90 degrees\n"},
+     "sunpole-ephemeris: --where-cmd=-91,0: the latitude must lie between -90 and 90 degrees\n"},
     {"WhereLongitudeInfinite", {"--where", "10,1e9999", "2019-02-03"},
      "sunpole-ephemeris: --where 10,1e9999: the second number: out of range\n"},
     {"WhereLongitudeBeyondDoubles", {"--where", "10,1e400", "2019-02-03"},
