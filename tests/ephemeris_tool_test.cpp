@@ -898,6 +898,32 @@ TEST(Information, HelpAndManualPageListTheSameOptions) {
   Manual.erase(std::unique(Manual.begin(), Manual.end()), Manual.end());
   EXPECT_EQ(Help, Manual);
   EXPECT_GE(Help.size(), 15u);
+
+  // The README's list of the options, from "- tables:" to "`--version`.":
+  // every option word in backquotes, "-o, --output" as two.
+  std::string Readme;
+  if (FILE* F = std::fopen(SUNPOLE_SOURCE_DIR "/README.md", "rb")) {
+    char Buffer[4096];
+    std::size_t N;
+    while ((N = std::fread(Buffer, 1, sizeof Buffer, F)) > 0) Readme.append(Buffer, N);
+    std::fclose(F);
+  }
+  const std::size_t ListStart = Readme.find("\n- tables: ");
+  const std::size_t ListEnd = Readme.find("`--version`.", ListStart);
+  ASSERT_NE(ListStart, std::string::npos);
+  ASSERT_NE(ListEnd, std::string::npos);
+  const std::string List = Readme.substr(ListStart, ListEnd + 12 - ListStart);
+  std::vector<std::string> Listed;
+  for (std::size_t Open = List.find('`'); Open != std::string::npos;) {
+    const std::size_t Close = List.find('`', Open + 1);
+    std::string Span = List.substr(Open + 1, Close - Open - 1);
+    for (std::size_t Comma; (Comma = Span.find(", ")) != std::string::npos; Span.erase(0, Comma + 2))
+      Listed.push_back(Span.substr(0, Comma));
+    Listed.push_back(Span);
+    Open = List.find('`', Close + 1);
+  }
+  std::sort(Listed.begin(), Listed.end());
+  EXPECT_EQ(Help, Listed);
 }
 
 // ---------------------------------------------------------------- writing
