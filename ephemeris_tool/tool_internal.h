@@ -1,0 +1,90 @@
+#pragma once
+// What the parts of sunpole-ephemeris share among themselves: the help
+// text, the usage error and the reading of an instant (options.cpp), and
+// the writer of the rows and the files of -o (output.cpp), used by the run
+// of the modes (tool.cpp).  Not part of the tool's public face, tool.h.
+
+#include <cstddef>
+#include <string>
+
+#include "common/byte_io.h"
+#include "ephemeris_tool/tool.h"
+
+// ---------------------------------------------------------------- options
+
+// The text of --help: the usages, the form of an instant, and one line per
+// option in the order of the option table, each block under its heading.
+std::string HelpText();
+
+// Writes the error line "sunpole-ephemeris: Argument: Problem" on
+// Streams.Error.
+//
+// Returned: ExitUsage
+int Usage(const ToolStreams& Streams, const std::string& Argument, const std::string& Problem);
+
+// Reads the text of an instant argument or line: "now" (from
+// Streams.SystemTime), a calendar instant, or with JulianDates a Julian
+// Date.
+//
+// Returned: true with Result (its canonical text and Julian Date); false
+//           with Problem, the text of the error line
+bool ReadInstantText(const std::string& Text, bool JulianDates, const ToolStreams& Streams,
+                     ReadInstantValue& Result, std::string& Problem);
+
+// ---------------------------------------------------------------- output
+
+// Output is handed on in blocks of about this size, bytes.
+inline constexpr std::size_t OutputBlock = 65536;
+
+// The destination of the rows or the page with its pending bytes.  After a
+// failure nothing more is written and Failed holds the errno value.
+struct Writer {
+  ByteSink Sink;
+  std::string Where;  // "standard output" or the file's name, for the error line
+  bool Pipe;          // standard output: a closed pipe ends the run quietly
+  std::string Pending;
+  int Failed = 0;
+};
+
+// Writes the pending bytes of W (none after a failure) and empties them.
+void Flush(Writer& W);
+
+// Flush once OutputBlock bytes or more are pending.
+void FlushIfFull(Writer& W);
+
+// Flushes and returns the exit code: ExitSuccess, ExitBrokenPipe when the
+// reader of standard output has gone, or ExitWriteFailure with its line.
+int Finish(Writer& W, const ToolStreams& Streams);
+
+// A ByteSink's write on the file descriptor that Context points to (int).
+std::ptrdiff_t WriteFd(void* Context, const char* Data, std::size_t Size, int& Error);
+
+// A new temporary file beside Target, open for writing; its name in Path.
+// It takes the permissions of Target, or those of a new file.
+//
+// Returned: the file descriptor, or -1 with errno set
+int CreateTemporaryBeside(const std::string& Target, std::string& Path);
+
+// Closes Fd.  Returned: 0, or -1 with errno set.
+int CloseFd(int Fd);
+
+// Where the rows for Target go.  A target that exists and is not a regular
+// file (a device such as /dev/null or /dev/stdout, a FIFO) is written in
+// place: it has no old contents to keep, and a file renamed over it would
+// take its name.  A symbolic link to a file stays a link: the file it
+// names is the one replaced.
+struct OutputTarget {
+  bool InPlace = false;
+  std::string File;  // the file to replace, or to write in place
+};
+
+OutputTarget OutputTargetOf(const std::string& Target);
+
+// Target opened for writing in place, truncated where it can be.
+//
+// Returned: the file descriptor, or -1 with errno set
+int OpenInPlace(const std::string& Target);
+
+// Renames From over To, replacing To at once.  Returned: true when done;
+// false with errno set.
+bool RenameOver(const std::string& From, const std::string& To);
