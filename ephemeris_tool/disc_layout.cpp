@@ -1,0 +1,628 @@
+// The layout of the printable disc: where each text of the page stands.
+// The caption and the form come first; then the compass letters, the marks'
+// labels, the grid's labels and the pole letters are placed one by one,
+// each clear of the lines, the marks and the texts already on the page.
+
+#include "ephemeris_tool/disc_internal.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "sunpole/heliographic.h"
+#include "sunpole/solar_axis.h"
+
+using namespace sunpole;
+
+namespace {
+
+// Compass letters: centre beyond the limb, and size, mm.
+constexpr long double CompassDistance = 6.5L;
+constexpr long double CompassSize = 4.5L;
+// Grid labels: font size, mm.
+constexpr long double LabelSize = 2.2L;
+// Gap between a label and the point of its line, mm.
+constexpr long double LabelGap = 0.5L;
+// Clearance of a label's box from every line, mark and other text, mm:
+// the white halo around the letters and a little air.
+constexpr long double Clearance = 0.3L;
+// A label that does not fit is tried this much further from its line, mm,
+// up to NudgeCount steps each way.
+constexpr long double NudgeStep = 0.3L;
+constexpr int32_t NudgeCount = 3;
+// A label below the equator keeps within this of its crossing, mm.
+constexpr long double MaximumFall = 2.0L;
+// A grid label's corner stands within this of its own line's point, mm
+// (latitudes, meridians below the equator), and nearer to it by
+// OwnLineMargin than to the next lines' points.
+constexpr long double LatitudeReach = 2.2L;
+constexpr long double EquatorReach = 2.7L;
+constexpr long double MeridianReach = 3.2L;
+constexpr long double OwnLineMargin = 0.2L;
+// The pole letters N and S: size and distance inside the pole marker, mm.
+constexpr long double PoleLetterSize = 3.0L;
+constexpr long double PoleLetterInset = 3.4L;
+
+// ---------------------------------------------------------------------------
+// The layout of the labels: what a label keeps clear of.
+
+struct Box {
+  long double Left, Top, Right, Bottom;
+};
+
+Box BoxOf(const DiscText& T) { return {T.Left, T.Top, T.Right, T.Bottom}; }
+
+Box Widened(const Box& B, long double By) {
+  return {B.Left - By, B.Top - By, B.Right + By, B.Bottom + By};
+}
+
+bool Overlaps(const Box& A, const Box& B) {
+  return A.Left < B.Right && B.Left < A.Right && A.Top < B.Bottom && B.Top < A.Bottom;
+}
+
+// Whether the segment A-B meets the box (clipped against its four sides).
+bool SegmentMeetsBox(PagePoint A, PagePoint B, const Box& R) {
+  long double T0 = 0.0L;
+  long double T1 = 1.0L;
+  const long double DX = B.X - A.X;
+  const long double DY = B.Y - A.Y;
+  const auto Clip = [&T0, &T1](long double Denominator, long double Numerator) {
+    if (Denominator == 0.0L) return Numerator >= 0.0L;
+    const long double T = Numerator / Denominator;
+    if (Denominator < 0.0L) {
+      if (T > T1) return false;
+      if (T > T0) T0 = T;
+    } else {
+      if (T < T0) return false;
+      if (T < T1) T1 = T;
+    }
+    return true;
+  };
+  return Clip(-DX, A.X - R.Left) && Clip(DX, R.Right - A.X) && Clip(-DY, A.Y - R.Top) &&
+         Clip(DY, R.Bottom - A.Y);
+}
+
+// A piece of a line that labels keep clear of, with its bounding box.
+struct Stroke {
+  std::vector<PagePoint> Points;
+  long double HalfWidth;
+  Box Bounds;
+};
+
+// What is on the page so far.
+struct Obstacles {
+  const PageGeometry* G;
+  std::vector<Stroke> Strokes;
+  std::vector<PagePoint> Marks;  // pole markers
+  std::vector<Box> Texts;
+};
+
+void AddStrokes(Obstacles& O, const std::vector<PagePoint>& Line, bool Closed,
+                long double Width) {
+  constexpr std::size_t Piece = 16;
+  std::vector<PagePoint> All = Line;
+  if (Closed && !All.empty()) All.push_back(All.front());
+  for (std::size_t Start = 0; Start + 1 < All.size(); Start += Piece) {
+    Stroke S;
+    S.HalfWidth = Width / 2.0L;
+    const std::size_t Stop = std::min(All.size(), Start + Piece + 1);
+    S.Points.assign(All.begin() + static_cast<std::ptrdiff_t>(Start),
+                    All.begin() + static_cast<std::ptrdiff_t>(Stop));
+    S.Bounds = {S.Points[0].X, S.Points[0].Y, S.Points[0].X, S.Points[0].Y};
+    for (const PagePoint& P : S.Points) {
+      S.Bounds = {std::fmin(S.Bounds.Left, P.X), std::fmin(S.Bounds.Top, P.Y),
+                  std::fmax(S.Bounds.Right, P.X), std::fmax(S.Bounds.Bottom, P.Y)};
+    }
+    O.Strokes.push_back(S);
+  }
+}
+
+long double Hypot(long double X, long double Y) { return std::sqrt(X * X + Y * Y); }
+
+// The larger and the smaller of two lengths (never NaN here), inline where
+// std::fmax and std::fmin on extended are calls into the library.
+long double Larger(long double A, long double B) { return A > B ? A : B; }
+long double Smaller(long double A, long double B) { return A < B ? A : B; }
+
+long double Between(PagePoint A, PagePoint B) { return Hypot(A.X - B.X, A.Y - B.Y); }
+
+// Whether a label's box is free: inside the margins, clear of the limb
+// (wholly inside or wholly outside it), of the other texts, the pole
+// markers and the strokes.
+bool IsFree(const Obstacles& O, const Box& B) {
+  const PageGeometry& G = *O.G;
+  if (B.Left < DiscPageMargin || B.Top < DiscPageMargin || B.Right > PageWidth - DiscPageMargin ||
+      B.Bottom > PageHeight - DiscPageMargin) {
+    return false;
+  }
+  const Box Near = Widened(B, Clearance);
+  for (const Box& T : O.Texts) {
+    if (Overlaps(Near, T)) return false;
+  }
+  // Nearest and farthest points of the box from the disc centre.
+  const long double NX = Larger(B.Left - G.CentreX, Larger(0.0L, G.CentreX - B.Right));
+  const long double NY = Larger(B.Top - G.CentreY, Larger(0.0L, G.CentreY - B.Bottom));
+  const long double FX = Larger(std::fabs(B.Left - G.CentreX), std::fabs(B.Right - G.CentreX));
+  const long double FY = Larger(std::fabs(B.Top - G.CentreY), std::fabs(B.Bottom - G.CentreY));
+  const long double LimbClear = Clearance + LimbStroke / 2.0L;
+  if (!(Hypot(FX, FY) < G.LimbRadius - LimbClear || Hypot(NX, NY) > G.LimbRadius + LimbClear)) {
+    return false;
+  }
+  for (const PagePoint& M : O.Marks) {
+    const long double DX = Larger(B.Left - M.X, Larger(0.0L, M.X - B.Right));
+    const long double DY = Larger(B.Top - M.Y, Larger(0.0L, M.Y - B.Bottom));
+    if (Hypot(DX, DY) < PoleMarker + Clearance) return false;
+  }
+  for (const Stroke& S : O.Strokes) {
+    const Box Reach = Widened(B, Clearance + S.HalfWidth);
+    if (!Overlaps(Reach, S.Bounds)) continue;
+    for (std::size_t I = 0; I + 1 < S.Points.size(); ++I) {
+      if (SegmentMeetsBox(S.Points[I], S.Points[I + 1], Reach)) return false;
+    }
+  }
+  return true;
+}
+
+// Where a grid label may stand so that it reads as the label of its own
+// line.  A meridian's label below the equator: its top corner by the
+// meridian (left, or right for a label left of it) within
+// Reach of its crossing, and nearer to it by OwnLineMargin than to the
+// crossings of the meridians either side.  A latitude's label: its box
+// within Reach of the parallel's point on the central meridian, and its
+// centre nearer by OwnLineMargin to its own parallel than to the parallels
+// either side (the equator's, above that heavier line: the start of its
+// baseline within Reach of its point).
+struct NearOwnLine {
+  bool Used = false;
+  DiscTextRole Role = DiscTextRole::Latitude;
+  bool Equator = false;
+  bool FromRight = false;  // a meridian's label to the left of its crossing:
+                           // its top right corner
+  PagePoint Own;
+  long double Reach;
+  std::vector<PagePoint> Others;                // crossings of the next meridians
+  const std::vector<PagePoint>* OwnCurve = nullptr;  // the parallel near the central meridian
+  std::vector<const std::vector<PagePoint>*> Curves;  // the next parallels there
+};
+
+long double Between(PagePoint A, PagePoint B);
+
+// Square of the distance from P to the segment A-B, mm^2.
+long double ToSegmentSquared(PagePoint P, PagePoint A, PagePoint B) {
+  const long double VX = B.X - A.X, VY = B.Y - A.Y;
+  const long double L2 = VX * VX + VY * VY;
+  long double T = L2 > 0.0L ? ((P.X - A.X) * VX + (P.Y - A.Y) * VY) / L2 : 0.0L;
+  T = Larger(0.0L, Smaller(1.0L, T));
+  const long double DX = P.X - (A.X + T * VX), DY = P.Y - (A.Y + T * VY);
+  return DX * DX + DY * DY;
+}
+
+long double ToPolyline(PagePoint P, const std::vector<PagePoint>& Line) {
+  long double D = 1.0e18L;
+  for (std::size_t I = 0; I + 1 < Line.size(); ++I) {
+    D = Smaller(D, ToSegmentSquared(P, Line[I], Line[I + 1]));
+  }
+  return std::sqrt(D);
+}
+
+long double ToBox(PagePoint P, const Box& B) {
+  const long double DX = Larger(B.Left - P.X, Larger(0.0L, P.X - B.Right));
+  const long double DY = Larger(B.Top - P.Y, Larger(0.0L, P.Y - B.Bottom));
+  return std::sqrt(DX * DX + DY * DY);
+}
+
+bool StandsByOwnLine(const NearOwnLine& Rule, const Box& B) {
+  if (!Rule.Used) return true;
+  if (Rule.Role == DiscTextRole::Longitude || Rule.Equator) {
+    const PagePoint Corner = {Rule.FromRight ? B.Right : B.Left, Rule.Equator ? B.Bottom : B.Top};
+    const long double Own = Between(Rule.Own, Corner);
+    if (!(Own <= Rule.Reach)) return false;
+    for (const PagePoint& Other : Rule.Others) {
+      if (!(Own + OwnLineMargin < Between(Other, Corner))) return false;
+    }
+    return true;
+  }
+  if (!(ToBox(Rule.Own, B) <= Rule.Reach)) return false;
+  const PagePoint Centre = {(B.Left + B.Right) / 2.0L, (B.Top + B.Bottom) / 2.0L};
+  const long double Own = ToPolyline(Centre, *Rule.OwnCurve);
+  for (const std::vector<PagePoint>* Other : Rule.Curves) {
+    if (!(Own + OwnLineMargin < ToPolyline(Centre, *Other))) return false;
+  }
+  return true;
+}
+
+// Places the text, moved by whole nudges of (StepX, StepY) each up to
+// NudgeCount, the smallest move first, where it stays by its own line;
+// true when it found a free place.
+bool PlaceNudged(Obstacles& O, std::vector<DiscText>& Texts, DiscText T, long double StepX,
+                 long double StepY, const NearOwnLine& Rule = NearOwnLine()) {
+  for (int32_t Sum = 0; Sum <= 2 * NudgeCount; ++Sum) {
+    for (int32_t I = 0; I <= NudgeCount; ++I) {
+      const int32_t J = Sum - I;
+      if (J < 0 || J > NudgeCount) continue;
+      if ((StepX == 0.0L && I > 0) || (StepY == 0.0L && J > 0)) continue;
+      const long double DX = static_cast<long double>(I) * StepX;
+      const long double DY = static_cast<long double>(J) * StepY;
+      const Box Moved = {T.Left + DX, T.Top + DY, T.Right + DX, T.Bottom + DY};
+      if (StandsByOwnLine(Rule, Moved) && IsFree(O, Moved)) {
+        T.X += DX;
+        T.Y += DY;
+        T.Left = Moved.Left;
+        T.Top = Moved.Top;
+        T.Right = Moved.Right;
+        T.Bottom = Moved.Bottom;
+        O.Texts.push_back(Moved);
+        Texts.push_back(T);
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// The sign of a whole latitude, as its label reads: "+30", "0", "-30".
+std::string LatitudeText(int32_t Latitude) {
+  return (Latitude > 0 ? "+" : "") + std::to_string(Latitude);
+}
+
+std::string MeridianText(const DiscOptions& Options, int32_t Degrees) {
+  if (Options.Meridians == DiscMeridians::Carrington) return std::to_string(Degrees);
+  return (Degrees > 0 ? "W" : "E") + std::to_string(Degrees > 0 ? Degrees : -Degrees);
+}
+
+// The parallels within ParallelReach degrees of longitude of the central
+// meridian, where their labels stand, at every whole degree; each one
+// computed when first asked for.
+struct ParallelsNearCentre {
+  static constexpr int32_t ParallelReach = 20;
+  const PageGeometry* G;
+  std::vector<PagePoint> Lines[181];  // by latitude + 90
+
+  const std::vector<PagePoint>& Of(int32_t Latitude) {
+    std::vector<PagePoint>& Line = Lines[Latitude + 90];
+    if (Line.empty()) {
+      for (int32_t W = -ParallelReach; W <= ParallelReach; ++W) {
+        Line.push_back(ProjectOnPage(*G, OfDegrees(Latitude), OfDegrees(W)).At);
+      }
+    }
+    return Line;
+  }
+};
+
+// Latitude labels to the right of the central meridian, from the equator
+// outwards: each one centred on its parallel, which runs under its halo,
+// and the equator's just above that heavier line.  At the central
+// meridian every parallel runs along the disc's X axis, with the page
+// slope -WestSign tan P, and the central meridian leans by -WestSign tan P
+// going up the page; the label starts clear of it.  A label moves only
+// sideways (the equator's also up), so that it stays on its own parallel.
+// One latitude's label; true when it found a place.
+bool PlaceLatitudeLabel(Obstacles& O, std::vector<DiscText>& Texts, const PageGeometry& G,
+                        ParallelsNearCentre& Near, int32_t Grid, int32_t Every, int32_t Latitude) {
+  const long double Height = CapHeight * LabelSize;
+  const long double Tan = G.WestSign * G.P.Sin / G.P.Cos;
+  const SpherePoint On = ProjectOnPage(G, OfDegrees(Latitude), OfDegrees(0));
+  if (!On.Visible) return false;
+  const std::string Text = LatitudeText(Latitude);
+  const long double Width = DiscTextWidth(Text, LabelSize, false);
+  const bool Equator = Latitude == 0;
+  // Height of the box's top above the parallel's point, mm.
+  const long double Up = Equator ? 2.0L * Clearance + HeavyStroke + Height
+                                 : Clearance + Height / 2.0L;
+  const long double Lean = -Tan * Up;
+  const long double ShiftX = LabelGap + HeavyStroke / 2.0L + std::fabs(Tan) * Clearance +
+                             (Lean > 0.0L ? Lean : 0.0L);
+  long double Baseline = 0.0L;
+  if (Equator) {
+    const long double Rise = std::fmax(0.0L, Tan * (ShiftX + Width + Clearance + HeavyStroke));
+    Baseline = On.At.Y - Clearance - HeavyStroke / 2.0L - 0.05L - Rise;
+  } else {
+    Baseline = On.At.Y - Tan * (ShiftX + Width / 2.0L) + Height / 2.0L;
+  }
+  // A parallel crowded by its labelled neighbours on the page keeps no label.
+  if (!Equator) {
+    for (const int32_t Next : {Latitude - Every, Latitude + Every}) {
+      const int32_t Bounded = Next > 90 ? 90 : Next < -90 ? -90 : Next;
+      const SpherePoint N = ProjectOnPage(G, OfDegrees(Bounded), OfDegrees(0));
+      if (N.Visible && std::fabs(N.At.Y - On.At.Y) < Height + 2.0L * Clearance) return false;
+    }
+  }
+  DiscText T =
+      MakeText(DiscTextRole::Latitude, Text, On.At.X + ShiftX, Baseline, -1, LabelSize, false);
+  T.Degrees = Latitude;
+  NearOwnLine Rule;
+  Rule.Used = true;
+  Rule.Role = DiscTextRole::Latitude;
+  Rule.Equator = Equator;
+  Rule.Own = On.At;
+  Rule.Reach = Equator ? EquatorReach : LatitudeReach;
+  if (!Equator) {
+    Rule.OwnCurve = &Near.Of(Latitude);
+    for (const int32_t Next : {Latitude - Grid, Latitude + Grid}) {
+      if (Next > -90 && Next < 90) Rule.Curves.push_back(&Near.Of(Next));
+    }
+  }
+  return PlaceNudged(O, Texts, T, NudgeStep, Equator ? -NudgeStep / 2.0L : 0.0L, Rule);
+}
+
+void PlaceLatitudeLabels(Obstacles& O, std::vector<DiscText>& Texts, const PageGeometry& G,
+                         int32_t Grid) {
+  const long double Height = CapHeight * LabelSize;
+  // Where the parallels are closer on the page than two labels, every
+  // other one is labelled.
+  int32_t Every = Grid;
+  const long double Spacing = std::fabs(ProjectOnPage(G, OfDegrees(Grid), OfDegrees(0)).At.Y -
+                                        ProjectOnPage(G, OfDegrees(0), OfDegrees(0)).At.Y);
+  if (Spacing < Height + 2.0L * Clearance) Every = 2 * Grid;
+  ParallelsNearCentre Near;
+  Near.G = &G;
+  PlaceLatitudeLabel(O, Texts, G, Near, Grid, Every, 0);
+  // Each hemisphere from the equator outwards, alternately; a hemisphere
+  // left without a label (its first parallel taken by the equator's label,
+  // the next ones crowded) is labelled again at twice the spacing.
+  bool Labelled[2] = {false, false};  // north, south
+  for (int32_t Step = 1; Step * Every < 90; ++Step) {
+    for (const int32_t Sign : {1, -1}) {
+      if (PlaceLatitudeLabel(O, Texts, G, Near, Grid, Every, Sign * Step * Every)) {
+        Labelled[Sign > 0 ? 0 : 1] = true;
+      }
+    }
+  }
+  for (const int32_t Sign : {1, -1}) {
+    if (Labelled[Sign > 0 ? 0 : 1]) continue;
+    for (int32_t Wider = 2 * Every; Wider < 90; Wider *= 2) {
+      bool Any = false;
+      for (int32_t Step = 1; Step * Wider < 90; ++Step) {
+        Any = PlaceLatitudeLabel(O, Texts, G, Near, Grid, Wider, Sign * Step * Wider) || Any;
+      }
+      if (Any) break;
+    }
+  }
+}
+
+// Meridian labels just below the equator, to the right of each meridian
+// (or to its left where the equator falls steeply to the right or the
+// right is taken), from the central meridian outwards.  A meridian crosses the equator
+// parallel to the axis, leaning by WestSign tan P going down the page; the
+// label starts clear of its meridian and below the equator's slope.
+// Returns the meridians left without a label there.
+std::vector<const GridMeridian*> PlaceEquatorLabels(Obstacles& O, std::vector<DiscText>& Texts,
+                                                    const PageGeometry& G,
+                                                    const DiscOptions& Options,
+                                                    const std::vector<GridMeridian>& Meridians) {
+  std::vector<const GridMeridian*> Order;
+  for (const GridMeridian& M : Meridians) Order.push_back(&M);
+  // From the central meridian outwards, west before east at equal distance.
+  for (std::size_t I = 1; I < Order.size(); ++I) {
+    for (std::size_t J = I; J > 0; --J) {
+      const long double A = std::fabs(Order[J]->West), B = std::fabs(Order[J - 1]->West);
+      if (A < B || (A == B && Order[J]->West > Order[J - 1]->West)) {
+        std::swap(Order[J], Order[J - 1]);
+      }
+    }
+  }
+  const long double Height = CapHeight * LabelSize;
+  const long double Lean = G.WestSign * G.P.Sin / G.P.Cos * (LabelGap + Height + Clearance);
+  const long double ShiftX = LabelGap + (Lean > 0.0L ? Lean : 0.0L);
+  const long double ShiftXLeft = LabelGap + (Lean < 0.0L ? -Lean : 0.0L);
+  // Where the meridians are closer at the centre than the widest label
+  // needs, every other one is labelled (and so on).
+  const long double QuarterTurn = 90.0L * Degree;
+  const long double Need = ShiftX + DiscTextWidth("W180", LabelSize, false) + 2.0L * LabelGap;
+  int32_t Every = Options.Grid;
+  while (Every < 90 &&
+         std::fabs(ProjectOnPage(G, OfDegrees(0), OfDegrees(Every)).At.X - G.CentreX) < Need) {
+    Every *= 2;
+  }
+  std::vector<const GridMeridian*> Left;
+  // The gaps between two crossings that hold a label, by the page X of
+  // their left end: one label to a gap, so that each reads as its own.
+  std::vector<long double> UsedGaps;
+  for (const GridMeridian* M : Order) {
+    if (M->Degrees % Every != 0) continue;
+    if (!(std::fabs(M->West) < QuarterTurn)) {
+      Left.push_back(M);
+      continue;
+    }
+    const SinCos Lon = M->Curve.IsWhole ? OfDegrees(M->Curve.WholeDegrees) : OfRadians(M->West);
+    const SpherePoint On = ProjectOnPage(G, OfDegrees(0), Lon);
+    const std::string Text = MeridianText(Options, M->Degrees);
+    const long double Width = DiscTextWidth(Text, LabelSize, false);
+    // The equator's direction here on the page, and how far it falls
+    // (page Y grows) across the label.
+    const PagePoint Origin = FromDisc(G, 0.0L, 0.0L);
+    const PagePoint Ahead = FromDisc(G, Lon.Cos, Lon.Sin * G.B0.Sin);
+    const long double TX = Ahead.X - Origin.X;
+    const long double TY = Ahead.Y - Origin.Y;
+    const long double Slope = TX != 0.0L ? TY / TX : 0.0L;
+    // The nearest meridians either side on the page: the label keeps
+    // between them, and within the limb where one is hidden.
+    long double RightmostX = G.CentreX + G.LimbRadius;
+    long double LeftmostX = G.CentreX - G.LimbRadius;
+    for (const long double Side : {-1.0L, 1.0L}) {
+      const long double Next = M->West + Side * static_cast<long double>(Every) * Degree;
+      if (!(std::fabs(Next) < QuarterTurn)) continue;
+      const SpherePoint N = ProjectOnPage(G, OfDegrees(0), OfRadians(Next));
+      if (N.At.X > On.At.X) RightmostX = std::fmin(RightmostX, N.At.X);
+      if (N.At.X < On.At.X) LeftmostX = std::fmax(LeftmostX, N.At.X);
+    }
+    NearOwnLine Rule;
+    Rule.Used = true;
+    Rule.Own = On.At;
+    Rule.Role = DiscTextRole::Longitude;
+    Rule.Reach = MeridianReach;
+    for (const long double Side : {-1.0L, 1.0L}) {
+      const long double Next = M->West + Side * static_cast<long double>(Options.Grid) * Degree;
+      Rule.Others.push_back(ProjectOnPage(G, OfDegrees(0), OfRadians(Next)).At);
+    }
+    // To the right of the meridian first; where the equator falls too
+    // steeply that way, or the place is taken, to its left, where the
+    // equator rises away from the label.
+    bool Placed = false;
+    for (const long double Side : {1.0L, -1.0L}) {
+      if (!On.Visible) break;
+      const long double Shift = Side > 0.0L ? ShiftX : ShiftXLeft;
+      const long double Fall =
+          std::fmax(0.0L, Side * Slope * (Shift + Width + Clearance + HeavyStroke));
+      // Near the limb the equator falls steeply; there the label would
+      // stand away from its crossing, and the limb takes it.
+      if (!(Fall <= MaximumFall)) continue;
+      DiscText T = MakeText(DiscTextRole::Longitude, Text, On.At.X + Side * Shift,
+                            On.At.Y + LabelGap + HeavyStroke / 2.0L + Height + Fall,
+                            Side > 0.0L ? -1 : 1, LabelSize, false);
+      T.Degrees = M->Degrees;
+      const long double Room = Side > 0.0L ? RightmostX - On.At.X - LabelGap
+                                           : On.At.X - LeftmostX - LabelGap;
+      // The next meridian leans as this one does: at the label's height
+      // the room between them is the room at the equator, less the gap
+      // that the label keeps from its own meridian.
+      if (LabelGap + Width + NudgeStep > Room) continue;
+      const long double Gap = Side > 0.0L ? On.At.X : LeftmostX;
+      bool Used = false;
+      for (const long double U : UsedGaps) Used = Used || std::fabs(U - Gap) < 1.0e-6L;
+      if (Used) continue;
+      Rule.FromRight = Side < 0.0L;
+      if (PlaceNudged(O, Texts, T, Side * NudgeStep, NudgeStep, Rule)) {
+        UsedGaps.push_back(Gap);
+        Placed = true;
+        break;
+      }
+    }
+    if (!Placed) Left.push_back(M);
+  }
+  return Left;
+}
+
+// Meridian labels outside the limb at the meridian's end on it.
+void PlaceLimbLabels(Obstacles& O, std::vector<DiscText>& Texts, const PageGeometry& G,
+                     const DiscOptions& Options, const std::vector<const GridMeridian*>& Left) {
+  const long double Height = CapHeight * LabelSize;
+  for (const GridMeridian* M : Left) {
+    PagePoint End;
+    if (!MeridianLimbEnd(G, M->Curve, End)) continue;
+    const long double UX = (End.X - G.CentreX) / G.LimbRadius;
+    const long double UY = (End.Y - G.CentreY) / G.LimbRadius;
+    const std::string Text = MeridianText(Options, M->Degrees);
+    const long double Width = DiscTextWidth(Text, LabelSize, false);
+    const long double Push = LimbStroke / 2.0L + Clearance + LabelGap + std::fabs(UX) * Width / 2.0L +
+                             std::fabs(UY) * Height / 2.0L;
+    const PagePoint Middle = {End.X + UX * Push, End.Y + UY * Push};
+    DiscText T = MakeText(DiscTextRole::LimbLongitude, Text, Middle.X, Middle.Y + Height / 2.0L, 0,
+                          LabelSize, false);
+    T.Degrees = M->Degrees;
+    PlaceNudged(O, Texts, T, UX * NudgeStep, UY * NudgeStep);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Compass and pole letters.
+
+void PlaceCompass(Obstacles& O, std::vector<DiscText>& Texts, const PageGeometry& G) {
+  for (const CompassPoint& D : Compass) {
+    const PagePoint At = AtPositionAngle(G, D.PA, G.LimbRadius + CompassDistance);
+    DiscText T = MakeText(DiscTextRole::Compass, D.Letter, At.X,
+                          At.Y + CapHeight * CompassSize / 2.0L, 0, CompassSize, true);
+    Texts.push_back(T);
+    O.Texts.push_back(BoxOf(T));
+    AddStrokes(O,
+               {AtPositionAngle(G, D.PA, G.LimbRadius + TickStart),
+                AtPositionAngle(G, D.PA, G.LimbRadius + TickEnd)},
+               false, TickStroke);
+  }
+}
+
+// The letters N and S on the axis inside their poles, to its left (or
+// right, where the left has no room).
+void PlacePoleLetters(Obstacles& O, std::vector<DiscText>& Texts, const PageGeometry& G) {
+  for (const bool North : {true, false}) {
+    const SinCos PA = North ? G.P : SouthOf(G.P);
+    const PagePoint At = AtPositionAngle(G, PA, PoleDistance(G, North) - PoleLetterInset);
+    const long double Half = CapHeight * PoleLetterSize / 2.0L;
+    const long double Lean = std::fabs(G.P.Sin / G.P.Cos) * Half;
+    const long double Shift = LabelGap + AxisStroke / 2.0L + HeavyStroke / 2.0L + Lean;
+    DiscText T = MakeText(DiscTextRole::PoleLetter, North ? "N" : "S", At.X - Shift, At.Y + Half,
+                          1, PoleLetterSize, true);
+    if (PlaceNudged(O, Texts, T, -NudgeStep, North ? NudgeStep : -NudgeStep)) continue;
+    T = MakeText(DiscTextRole::PoleLetter, North ? "N" : "S", At.X + Shift, At.Y + Half, -1,
+                 PoleLetterSize, true);
+    PlaceNudged(O, Texts, T, NudgeStep, North ? NudgeStep : -NudgeStep);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Marks: their labels beside their dots.
+
+// The label of each visible mark, bold, beside its dot on the right (on
+// the left where the right has no room inside the margin); the dots and the
+// labels become obstacles for the grid's labels.
+void PlaceMarkLabels(Obstacles& O, std::vector<DiscText>& Texts,
+                     const std::vector<DiscMarkPlace>& Places, const DiscOptions& Options) {
+  for (std::size_t I = 0; I < Places.size(); ++I) {
+    const DiscMarkPlace& At = Places[I];
+    if (!At.Visible) continue;
+    O.Marks.push_back({At.X, At.Y});
+    const std::string& Label = Options.Marks[I].Label;
+    if (Label.empty()) continue;
+    const long double Baseline = At.Y + CapHeight * DiscMarkLabelSize / 2.0L;
+    const long double Gap = MarkRadius + LabelGap;
+    DiscText T = MakeText(DiscTextRole::Mark, Label, At.X + Gap, Baseline, -1, DiscMarkLabelSize, true);
+    if (T.Right > PageWidth - DiscPageMargin) {
+      T = MakeText(DiscTextRole::Mark, Label, At.X - Gap, Baseline, 1, DiscMarkLabelSize, true);
+    }
+    T.Id = "mark-label-" + std::to_string(I + 1);
+    O.Texts.push_back(BoxOf(T));
+    Texts.push_back(T);
+  }
+}
+
+}  // namespace
+
+DiscLayout LayOutDisc(JulianDate JD, const std::string& InstantText, const DiscOptions& Options) {
+  DiscLayout Layout;
+  Layout.Geometry = DiscGeometryAt(JD, Options.Projection);
+  const AxisOrientation& Axis = Layout.Geometry.Axis;
+  Layout.P = Axis.P;
+  Layout.B0 = Axis.B0;
+  Layout.L0 = Axis.L0;
+  Layout.Rotation = CarringtonRotationOf(JD, Axis);
+  const auto G = GeometryOf(Layout.Geometry, Options);
+  Layout.CentreX = G.CentreX;
+  Layout.CentreY = G.CentreY;
+  Layout.LimbRadius = G.LimbRadius;
+
+  std::vector<DiscText>& Texts = Layout.Texts;
+  PlaceCaption(Texts, JD, InstantText, Options, Axis, Layout.Rotation);
+  Layout.Marks = MarkPlaces(G, Options);
+  PlaceHiddenMarks(Texts, Options, Layout.Marks);
+  if (!Options.Overlay) PlaceForm(Texts, Options);
+  PlaceScaleBar(Texts, Options);
+
+  Obstacles O;
+  O.G = &G;
+  for (const DiscText& T : Texts) O.Texts.push_back(BoxOf(T));
+  const long double Reach = G.LimbRadius + AxisOverhang;
+  AddStrokes(O, {AtPositionAngle(G, G.P, Reach), AtPositionAngle(G, SouthOf(G.P), Reach)}, false,
+             AxisStroke);
+  O.Marks.push_back(PoleOnPage(G, true).At);
+  O.Marks.push_back(PoleOnPage(G, false).At);
+  PlaceCompass(O, Texts, G);
+  PlaceMarkLabels(O, Texts, Layout.Marks, Options);
+  if (Options.Grid > 0) {
+    const Curve Equator = VisibleCurve(G, Parallel(0));
+    const Curve Central = VisibleCurve(G, Meridian(0));
+    AddStrokes(O, Equator.Points, Equator.Closed, HeavyStroke);
+    AddStrokes(O, Central.Points, false, HeavyStroke);
+  }
+  PlacePoleLetters(O, Texts, G);
+  if (Options.Grid > 0) {
+    PlaceLatitudeLabels(O, Texts, G, Options.Grid);
+    const std::vector<GridMeridian> Meridians = GridMeridians(Options, Axis.L0);
+    PlaceLimbLabels(O, Texts, G, Options, PlaceEquatorLabels(O, Texts, G, Options, Meridians));
+  }
+  return Layout;
+}
