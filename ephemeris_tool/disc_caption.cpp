@@ -5,6 +5,7 @@
 
 #include "ephemeris_tool/disc_internal.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -151,8 +152,20 @@ void PlaceHiddenMarks(std::vector<DiscText>& Texts, const DiscOptions& Options,
                     DegreesText(static_cast<long double>(M.Latitude), 1) + ", " + Lon + ")");
   }
   if (Names.empty()) return;
-  for (std::size_t Shown = Names.size() + 1; Shown-- > 0;) {
-    std::string Text = "Behind the disc (latitude, Carrington longitude): ";
+  // The names that fit before the edge without the count of the rest, by
+  // their widths one by one: a line with more than one name beyond them is
+  // wider by a whole name, so the search below starts there and stays
+  // linear in the number of marks.
+  const std::string Heading = "Behind the disc (latitude, Carrington longitude): ";
+  long double Width = DiscTextWidth(Heading, NoteSize, false);
+  std::size_t Fitting = 0;
+  while (Fitting < Names.size()) {
+    Width += DiscTextWidth((Fitting > 0 ? "; " : "") + Names[Fitting], NoteSize, false);
+    if (TextLeft + Width > TextRight) break;
+    ++Fitting;
+  }
+  for (std::size_t Shown = std::min(Names.size(), Fitting + 1) + 1; Shown-- > 0;) {
+    std::string Text = Heading;
     for (std::size_t K = 0; K < Shown; ++K) Text += (K > 0 ? "; " : "") + Names[K];
     if (Shown < Names.size()) {
       Text += (Shown > 0 ? "; and " : "") + std::to_string(Names.size() - Shown) +

@@ -4,9 +4,11 @@
 
 #include "ephemeris/julian_date.h"
 #include "ephemeris/solar_axis.h"
+#include "ephemeris_tool/marks.h"
 #include "tests/support/test_support.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -827,6 +829,33 @@ TEST(DiscMarks, ManyHiddenAreCounted) {
   EXPECT_EQ(Named + Counted, 40);
   EXPECT_GE(Named, 2);
   EXPECT_EQ(Line->Text.substr(Line->Text.size() - 6), " more.");
+}
+
+// As many marks as a page takes, all behind the disc: the line under the
+// caption is found in a time that does not grow with the square of their
+// number (a page of them is laid out in well under a second), and it still
+// names the first ones and counts every other.
+TEST(DiscMarks, TheMostHiddenAreCountedQuickly) {
+  const JulianDate JD = JulianDateAt(CalendarDate{3, 2, 2019}, 10, 30, 0.0L);
+  const double L0 = DiscGeometryAt(JD, DiscProjection::Perspective).Axis.L0 / DegreeD;
+  DiscOptions Options;
+  for (std::size_t K = 0; K < MostMarks; ++K)
+    Options.Marks.push_back({0.0, L0 + 180.0, "Group " + std::to_string(K)});
+  const auto Start = std::chrono::steady_clock::now();
+  const DiscLayout L = LayOutDisc(JD, "", Options);
+  const auto Took = std::chrono::steady_clock::now() - Start;
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Took).count(), 3000);
+  const DiscText* Line = nullptr;
+  for (const DiscText& T : L.Texts)
+    if (T.Id == "marks-behind") Line = &T;
+  ASSERT_TRUE(Line != nullptr);
+  EXPECT_LE(Line->Right, 195.0L);
+  const std::size_t And = Line->Text.find("; and ");
+  ASSERT_NE(And, std::string::npos);
+  const int64_t Named = std::count(Line->Text.begin(), Line->Text.end(), '(') - 1;
+  const int64_t Counted = std::atoll(Line->Text.c_str() + And + 6);
+  EXPECT_GE(Named, 2);
+  EXPECT_EQ(Named + Counted, static_cast<int64_t>(MostMarks));
 }
 
 struct LabelProblemCase {
