@@ -99,12 +99,7 @@ bool ParseMarkLine(const std::string& Line, DiscMark& Mark, std::string& Problem
   return MakeMark(Latitude, Longitude, Text.substr(I), Mark, Problem);
 }
 
-bool ReadMarksFile(const std::string& Path, std::vector<DiscMark>& Marks, std::string& Problem) {
-  std::FILE* File = std::fopen(Path.c_str(), "rb");
-  if (File == nullptr) {
-    Problem = std::string("cannot read: ") + std::strerror(errno);
-    return false;
-  }
+bool ReadMarks(const ByteSource& Source, std::vector<DiscMark>& Marks, std::string& Problem) {
   std::string Line;
   uint64_t Number = 0;
   bool Ok = true;
@@ -132,31 +127,53 @@ bool ReadMarksFile(const std::string& Path, std::vector<DiscMark>& Marks, std::s
     return false;
   };
   for (;;) {
-    const std::size_t Got = std::fread(Buffer, 1, sizeof Buffer, File);
-    if (Got == 0) {
-      if (std::ferror(File)) {
-        Problem = std::string("cannot read: ") + std::strerror(errno);
-        Ok = false;
-      } else if (!Line.empty()) {
-        Ok = Take();
-      }
-      break;
+    int Error = 0;
+    const std::ptrdiff_t Read = Source.Read(Source.Context, Buffer, sizeof Buffer, Error);
+    if (Read < 0 && Error == EINTR) continue;
+    if (Read < 0) {
+      Problem = std::string("cannot read: ") + std::strerror(Error);
+      return false;
     }
+    if (Read == 0) return Line.empty() ? true : Take();
+    const std::size_t Got = static_cast<std::size_t>(Read);
     std::size_t Start = 0;
     for (std::size_t K = 0; K <= Got && Ok; ++K) {
       if (K < Got && Buffer[K] != '\n') continue;
       const std::size_t Piece = K - Start;
       if (Line.size() + Piece > LongestMarksLine) {
         Overlong = true;
-        Ok = Take();
-        break;
+        return Take();
       }
       Line.append(Buffer + Start, Piece);
       Start = K + 1;
       if (K < Got) Ok = Take();
     }
-    if (!Ok) break;
+    if (!Ok) return false;
   }
+}
+
+namespace {
+
+// A byte source over a C file.
+std::ptrdiff_t ReadFile(void* Context, char* Buffer, std::size_t Size, int& Error) {
+  std::FILE* File = static_cast<std::FILE*>(Context);
+  const std::size_t Got = std::fread(Buffer, 1, Size, File);
+  if (Got == 0 && std::ferror(File)) {
+    Error = errno != 0 ? errno : EIO;
+    return -1;
+  }
+  return static_cast<std::ptrdiff_t>(Got);
+}
+
+}  // namespace
+
+bool ReadMarksFile(const std::string& Path, std::vector<DiscMark>& Marks, std::string& Problem) {
+  std::FILE* File = std::fopen(Path.c_str(), "rb");
+  if (File == nullptr) {
+    Problem = std::string("cannot read: ") + std::strerror(errno);
+    return false;
+  }
+  const bool Ok = ReadMarks(ByteSource{ReadFile, File}, Marks, Problem);
   std::fclose(File);
   return Ok;
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/byte_io.h"
 #include "ephemeris_tool/disc.h"
 
 // The most marks one page takes, and the longest line of a marks file,
@@ -44,10 +45,11 @@ bool ParseMarkLine(const std::string& Line, DiscMark& Mark, std::string& Problem
 // first byte after the blanks '#').
 bool IsMarksCommentLine(const std::string& Line);
 
-// Reads the marks of a file, line by line.
+// Reads the marks of a byte source, line by line, to its end.
 //
-// Given:    Path     the file's name
-// Returned: Marks    the file's marks appended, in the order of its lines
+// Given:    Source   the lines of marks (a file, or standard input for
+//                    --marks -)
+// Returned: Marks    the marks appended, in the order of their lines
 //                    (true)
 //           Problem  (false) "cannot read: REASON", or "line N: PROBLEM"
 //                    for the first bad line: a problem of ParseMarkLine,
@@ -55,5 +57,9 @@ bool IsMarksCommentLine(const std::string& Line);
 //                    (counting the marks already in Marks)
 //
 // A UTF-8 byte-order mark at the start is skipped.  Memory stays bounded
-// for any file: a line is refused as soon as it is too long.
+// for any input: a line is refused as soon as it is too long.
+bool ReadMarks(const ByteSource& Source, std::vector<DiscMark>& Marks, std::string& Problem);
+
+// ReadMarks of the file named Path ("cannot read: REASON" when it cannot
+// be opened or read).
 bool ReadMarksFile(const std::string& Path, std::vector<DiscMark>& Marks, std::string& Problem);

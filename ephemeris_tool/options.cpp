@@ -81,7 +81,7 @@ constexpr OptionRow Options[] = {
   {OptionKey::Mark,        "--mark",      nullptr, "LAT,LON[,LABEL]", Bit(ToolMode::Disk),
    "a spot at LAT, Carrington LON (repeatable)", true},
   {OptionKey::Marks,       "--marks",     nullptr, "FILE",     Bit(ToolMode::Disk),
-   "mark the spots of FILE, lines LAT LON [LABEL...]"},
+   "mark the spots of FILE (- for standard input)"},
   {OptionKey::Observer,    "--observer",  nullptr, "TEXT",     Bit(ToolMode::Disk), "observer's name on the form"},
   {OptionKey::Site,        "--site",      nullptr, "TEXT",     Bit(ToolMode::Disk), "observing site on the form"},
   {OptionKey::Instrument,  "--instrument", nullptr, "TEXT",    Bit(ToolMode::Disk), "instrument on the form"},
@@ -308,7 +308,9 @@ int ConvertValues(const GivenOption (&Given)[OptionCount], const ToolStreams& St
       }
       case OptionKey::Marks: {
         std::vector<DiscMark> Marks;
-        if (!ReadMarksFile(G.Value, Marks, Problem)) return Usage(Streams, G.Value, Problem);
+        const bool Read = G.Value == "-" ? ReadMarks(Streams.Input, Marks, Problem)
+                                         : ReadMarksFile(G.Value, Marks, Problem);
+        if (!Read) return Usage(Streams, G.Value, Problem);
         Request.Disk.Marks.insert(Request.Disk.Marks.end(), Marks.begin(), Marks.end());
         break;
       }

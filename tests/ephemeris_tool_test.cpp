@@ -1160,6 +1160,38 @@ TEST_F(MarksFileTest, TheProgramDrawsTheMarksOfOptionsAndFile) {
   EXPECT_EQ(FromFile.Err, "");
   EXPECT_EQ(FromFile.ExitCode, 0);
   EXPECT_EQ(FromFile.Out, R.Out);
+
+  // The same lines on standard input, from a pipe, with --marks -.
+  const RunResult FromInput = Execute({"--disk", "2019-02-03T10:30", "--marks", "-"},
+                                      "10 130 AR 1 <big>\n-20 300 Far group\n15 100\n");
+  EXPECT_EQ(FromInput.Err, "");
+  EXPECT_EQ(FromInput.ExitCode, 0);
+  EXPECT_EQ(FromInput.Out, R.Out);
+}
+
+// --marks - reads standard input to its end as a marks file, and a bad line
+// names "-", the read failing is one line too.
+TEST(MarksFromStandardInput, ReadAsAFile) {
+  const MemoryResult Good = RunInMemory({"--disk", "2019-02-03", "--marks", "-"}, "# groups\n12 140 A\n-8 95");
+  DiscOptions Options;
+  Options.Marks = {{12.0, 140.0, "A"}, {-8.0, 95.0, ""}};
+  EXPECT_EQ(Good.Err, "");
+  EXPECT_EQ(Good.ExitCode, 0);
+  EXPECT_EQ(Good.Out, DiscSvg(JulianDateAt(CalendarDate{3, 2, 2019}, 0, 0, 0.0L), "2019-02-03T00:00:00Z",
+                              Options));
+
+  const MemoryResult Bad = RunInMemory({"--disk", "2019-02-03", "--marks", "-"}, "12 140\n95 10\n");
+  EXPECT_EQ(Bad.Out, "");
+  EXPECT_EQ(Bad.Err, "sunpole-ephemeris: -: line 2: the latitude must lie between -90 and 90 degrees\n");
+  EXPECT_EQ(Bad.ExitCode, 2);
+
+  MemorySource Failing;
+  Failing.Data = "12 140\n";
+  Failing.FailErrno = EIO;
+  const MemoryResult Failed = RunInMemory({"--disk", "2019-02-03", "--marks", "-"}, Failing);
+  EXPECT_EQ(Failed.Out, "");
+  EXPECT_EQ(Failed.Err, std::string("sunpole-ephemeris: -: cannot read: ") + std::strerror(EIO) + "\n");
+  EXPECT_EQ(Failed.ExitCode, 2);
 }
 
 // ---------------------------------------------------------------- -o FILE
