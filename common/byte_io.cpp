@@ -135,3 +135,17 @@ ByteSource StandardInput() { return ByteSource{ReadFd, &StandardInputId}; }
 ByteSink StandardOutput() { return ByteSink{WriteFd, &StandardOutputId}; }
 ByteSink StandardError() { return ByteSink{WriteFd, &StandardErrorId}; }
 
+void ReportError(const ByteSink& Sink, const char* Program, const std::string& Argument,
+                 const std::string& Problem) {
+  std::string Line = Program;
+  Line += ": ";
+  for (const char C : Argument) {
+    const unsigned char U = static_cast<unsigned char>(C);
+    Line.push_back(U < 32 || U == 127 ? '?' : C);
+  }
+  if (!Argument.empty()) Line += ": ";
+  Line += Problem;
+  Line += "\n";
+  int Ignored = 0;
+  WriteAll(Sink, Line.data(), Line.size(), Ignored);
+}

@@ -4,6 +4,7 @@
 // test's memory), behind one record of a function pointer and a context.
 
 #include <cstddef>
+#include <string>
 
 // Reads up to Size bytes into Buffer.
 //
@@ -30,6 +31,12 @@ struct ByteSink {
 // ones.  Returns false with Error set to the errno value when the sink
 // fails; a sink that takes no byte at all counts as failing with EIO.
 bool WriteAll(const ByteSink& Sink, const char* Data, std::size_t Size, int& Error);
+
+// Writes one error line "Program: Argument: Problem" to Sink; control
+// bytes of Argument are written as '?', so the line stays one.  Argument
+// may be empty: "Program: Problem".
+void ReportError(const ByteSink& Sink, const char* Program, const std::string& Argument,
+                 const std::string& Problem);
 
 // The process's standard input, output and error (file descriptors 0, 1, 2;
 // on Windows the standard handles), read and written unbuffered and

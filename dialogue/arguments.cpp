@@ -23,15 +23,11 @@ constexpr std::string_view Usage =
     "The input rules are in the manual page, sunpole(1).  P, B0, L0 and the\n"
     "Carrington rotation for any instants: sunpole-ephemeris --help.\n";
 
-// Writes one line "sunpole: Argument: Problem" to Err.
+// Writes one line "sunpole: Argument: Problem" to Err; an empty argument is
+// shown as ''.
 void ReportArgument(const ByteSink& Err, std::string_view Argument, std::string_view Problem) {
-  std::string Line = "sunpole: ";
-  Line.append(Argument.data(), Argument.size());
-  Line += ": ";
-  Line.append(Problem.data(), Problem.size());
-  Line += '\n';
-  int Ignored = 0;
-  WriteAll(Err, Line.data(), Line.size(), Ignored);
+  ReportError(Err, "sunpole", Argument.empty() ? std::string("''") : std::string(Argument),
+              std::string(Problem));
 }
 
 // Writes Text to Out; 0, or 1 with one line on Err when that fails.

@@ -130,18 +130,3 @@ bool RenameOver(const std::string& From, const std::string& To) {
   return std::rename(From.c_str(), To.c_str()) == 0;
 #endif
 }
-
-void ReportError(const ByteSink& Sink, const char* Program, const std::string& Argument,
-                 const std::string& Problem) {
-  std::string Line = Program;
-  Line += ": ";
-  for (const char C : Argument) {
-    const unsigned char U = static_cast<unsigned char>(C);
-    Line.push_back(U < 32 || U == 127 ? '?' : C);
-  }
-  if (!Argument.empty()) Line += ": ";
-  Line += Problem;
-  Line += "\n";
-  int Ignored = 0;
-  WriteAll(Sink, Line.data(), Line.size(), Ignored);
-}

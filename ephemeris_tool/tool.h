@@ -140,8 +140,3 @@ int RunToolRequest(const ToolRequest& Request, const ToolStreams& Streams);
 // ReadToolRequest and then RunToolRequest: the whole command, in memory.
 int RunTool(const std::vector<std::string>& Arguments, const ToolStreams& Streams);
 
-// Writes one error line "Program: Argument: Problem" to Sink; control
-// bytes of Argument are written as '?', so the line stays one.  Argument
-// may be empty: "Program: Problem".
-void ReportError(const ByteSink& Sink, const char* Program, const std::string& Argument,
-                 const std::string& Problem);

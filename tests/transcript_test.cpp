@@ -551,7 +551,10 @@ const ArgumentCase ArgumentCases[] = {
     {"DoubleDash", {"--"}, "", "sunpole: --: unknown option (see --help)\n", 2},
     {"Date", {"2019-02-03"}, "", "sunpole: 2019-02-03: unexpected argument (see --help)\n", 2},
     {"LoneMinus", {"-"}, "", "sunpole: -: unexpected argument (see --help)\n", 2},
-    {"Empty", {""}, "", "sunpole: : unexpected argument (see --help)\n", 2},
+    {"Empty", {""}, "", "sunpole: '': unexpected argument (see --help)\n", 2},
+    // A control byte of the argument is shown as '?', so that the line
+    // stays one line and sends the terminal nothing.
+    {"ControlBytes", {"a\nb\x1b[31m"}, "", "sunpole: a?b?[31m: unexpected argument (see --help)\n", 2},
     // One argument at most: the second is named, even after --help.
     {"HelpThenMore", {"--help", "x"}, "", "sunpole: x: unexpected argument (see --help)\n", 2},
     {"VersionTwice", {"--version", "--version"}, "",
