@@ -29,6 +29,7 @@
 
 #include "ephemeris_tool/instant.h"
 #include "ephemeris_tool/tool.h"
+#include "tests/fuzz/error_line.h"
 #include "tests/fuzz/fuzz_support.h"
 
 using namespace sunpole;
@@ -67,28 +68,6 @@ bool DateExists(int64_t Year, int64_t Month, int64_t Day) {
   return !(Year == 1582 && Month == 10 && Day >= 5 && Day <= 14);
 }
 
-// One line: no byte below 32 and no DEL.
-bool IsOneLine(const std::string& Text) {
-  for (const char C : Text) {
-    const unsigned char U = static_cast<unsigned char>(C);
-    if (U < 32 || U == 127) return false;
-  }
-  return true;
-}
-
-std::ptrdiff_t AppendTo(void* Context, const char* Data, std::size_t Size, int&) {
-  static_cast<std::string*>(Context)->append(Data, Size);
-  return static_cast<std::ptrdiff_t>(Size);
-}
-
-void CheckErrorLine(const std::string& Text, const std::string& Problem) {
-  FUZZ_CHECK(!Problem.empty() && IsOneLine(Problem), Shown(Text) + " gave " + Shown(Problem));
-  std::string Line;
-  ReportError(ByteSink{AppendTo, &Line}, ToolName, Text, Problem);
-  FUZZ_CHECK(Line.find('\n') == Line.size() - 1 && Line.find('\r') == std::string::npos,
-             Shown(Line));
-}
-
 // An accepted text that ends in a UTC offset (a sign after the T):
 // the instant is the local time before it less the offset.
 void CheckOffset(const std::string& Text, const Instant& I) {
@@ -113,7 +92,7 @@ void CheckInstant(const std::string& Text) {
   Instant I{};
   std::string Problem;
   if (!ParseInstant(Text, I, Problem)) {
-    CheckErrorLine(Text, Problem);
+    CheckErrorLine(Text, Text, Problem);
     return;
   }
   FUZZ_CHECK(DateExists(I.Date.Year, I.Date.Month, I.Date.Day) && I.Hours >= 0 && I.Hours <= 23 &&
@@ -138,7 +117,7 @@ void CheckDuration(const std::string& Text) {
   Nanoseconds Step = 0;
   std::string Problem;
   if (!ParseDuration(Text, Step, Problem)) {
-    CheckErrorLine(Text, Problem);
+    CheckErrorLine(Text, Text, Problem);
     return;
   }
   FUZZ_CHECK(Step > 0 && Step <= MaxStepNanoseconds, Shown(Text));
@@ -154,7 +133,7 @@ void CheckJulianDate(const std::string& Text) {
   JulianDate JD = 0.0L;
   std::string Problem;
   if (!ParseJulianDate(Text, JD, Problem)) {
-    CheckErrorLine(Text, Problem);
+    CheckErrorLine(Text, Text, Problem);
     return;
   }
   const Instant I = InstantOfJulianDate(JD);

@@ -22,32 +22,12 @@
 
 #include "ephemeris_tool/locate.h"
 #include "ephemeris_tool/tool.h"
+#include "tests/fuzz/error_line.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
 
-bool IsOneLine(const std::string& Text) {
-  for (const char C : Text) {
-    const unsigned char U = static_cast<unsigned char>(C);
-    if (U < 32 || U == 127) return false;
-  }
-  return true;
-}
-
 bool IsBlank(char C) { return C == ' ' || C == '\t'; }
-
-std::ptrdiff_t AppendTo(void* Context, const char* Data, std::size_t Size, int&) {
-  static_cast<std::string*>(Context)->append(Data, Size);
-  return static_cast<std::ptrdiff_t>(Size);
-}
-
-void CheckErrorLine(const std::string& Text, const std::string& Problem) {
-  FUZZ_CHECK(!Problem.empty() && IsOneLine(Problem), Shown(Text) + " gave " + Shown(Problem));
-  std::string Line;
-  ReportError(ByteSink{AppendTo, &Line}, ToolName, "line 1", Problem);
-  FUZZ_CHECK(Line.find('\n') == Line.size() - 1 && Line.find('\r') == std::string::npos,
-             Shown(Line));
-}
 
 std::string Number(long double X) {
   char Buffer[64];
@@ -75,7 +55,7 @@ void CheckLine(const std::string& Text, bool JulianDates) {
   }
   FUZZ_CHECK(Start < Line.size() && Line[Start] != '#', Shown(Text) + " not skipped");
   if (Kind == LineKind::Refused) {
-    CheckErrorLine(Text, Problem);
+    CheckErrorLine(Text, "line 1", Problem);
     return;
   }
   FUZZ_CHECK(std::isfinite(M.X) && std::isfinite(M.Y), Shown(Text));
@@ -122,7 +102,7 @@ void CheckDecimal(const std::string& Text) {
   long double Value = 0.0L;
   std::string Problem;
   if (!ParseDecimal(Text, Value, Problem)) {
-    CheckErrorLine(Text, Problem);
+    CheckErrorLine(Text, "line 1", Problem);
     return;
   }
   FUZZ_CHECK(std::isfinite(Value), Shown(Text));
