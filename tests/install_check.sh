@@ -51,7 +51,7 @@ check_install() {
   local f
   for f in bin/sunpole share/man/man1/sunpole.1 bin/sunpole-ephemeris \
     share/man/man1/sunpole-ephemeris.1 include/sunpole/solar_axis.h \
-    include/sunpole/julian_date.h lib/cmake/sunpole/sunpoleConfig.cmake \
+    include/sunpole/julian_date.h lib/libsunpole.a lib/cmake/sunpole/sunpoleConfig.cmake \
     lib/cmake/sunpole/sunpoleConfigVersion.cmake lib/cmake/sunpole/sunpoleTargets.cmake; do
     [ -e "$prefix/$f" ] || fail "$f is missing under the install prefix"
   done
@@ -148,6 +148,10 @@ check_consumer() {
          found = 1
        }
        END { exit !(found && ok) }' <<<"$out" || fail "consumer orientation line: $out"
+  # The target's earlier name, sunpole::ephemeris, links the same library.
+  local old
+  old=$("$work/pole_angle_by_old_name") || fail "consumer by the old target name exited non-zero"
+  [ "$old" = "$out" ] || fail "consumer by the old target name printed: $old"
 }
 
 check_manpage() {
@@ -198,7 +202,7 @@ check_package() {
     share/doc/sunpole/copyright \
     share/doc/sunpole/changelog.gz share/doc/sunpole-dev/copyright \
     share/doc/sunpole-dev/changelog.gz include/sunpole/solar_axis.h \
-    lib/libsunpole-ephemeris.a lib/cmake/sunpole/sunpoleConfig.cmake; do
+    lib/libsunpole.a lib/cmake/sunpole/sunpoleConfig.cmake; do
     [ -e "$root/$f" ] || fail "$f is missing in the packages"
   done
   check_public_headers "$root/include" "$src"
