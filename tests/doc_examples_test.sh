@@ -7,7 +7,9 @@
 #   Each line starting with "$ " is a command (a trailing "\" joins the next
 #   line to it); the lines after it, up to the next "$ " line or the end of
 #   the block, are what it writes, standard output and standard error as
-#   one stream (2>&1), each line ended by LF.
+#   one stream (2>&1), each line ended by LF.  A fenced block with a "$ "
+#   line that is not its first, and an indented block with one, are
+#   refused, as they would show commands that are not run.
 # - "$ cat FILE", where FILE does not exist yet, shows a file that the
 #   example uses: the lines shown are written to FILE first, so the reader
 #   sees the file's content exactly.
@@ -129,6 +131,9 @@ for page in "${pages[@]}"; do
         first=$((n + 1))
         typed_into=$marker
         : >"$scratch/block"
+      elif [[ $text == '    $ '* ]]; then
+        echo "FAIL: ${page#"$src"/}:$n: a command with \$ in an indented block, which is not run"
+        failed=1
       elif [[ $text =~ ^'<!-- typed into: '([A-Za-z0-9_-]+)' -->'$ ]]; then
         marker=${BASH_REMATCH[1]}
         continue
@@ -151,6 +156,9 @@ for page in "${pages[@]}"; do
         fi
       elif [[ $(head -n 1 "$scratch/block") == '$ '* ]]; then
         run_block "$page" "$first" "$dir" "$scratch/block"
+      elif grep -q '^\$ ' "$scratch/block"; then
+        echo "FAIL: ${page#"$src"/}:$first: a block with commands that does not start with one"
+        failed=1
       fi
       continue
     fi

@@ -273,7 +273,7 @@ check_package() {
   ! grep -q '/include/' "$work/programs.list" || fail "sunpole holds headers"
   ! grep -q '/bin/' "$work/dev.list" || fail "sunpole-dev holds programs"
   # Debian's own checks of the packages, where lintian is installed (it is
-  # not among the build tools; tools/install-deps.sh --package installs it).
+  # not among the tools that tools/install-deps.sh installs).
   if command -v lintian >/dev/null 2>&1; then
     # Its tags (errors and warnings) go to standard output; a note such as
     # the one on running as root to standard error.
