@@ -26,7 +26,8 @@
 //   JulianDateAt of the fields bit for bit and the instant is the local
 //   one less the offset, to the nanosecond.
 // And on "now" (first byte 0xF2, then 8 bytes of the system clock): only
-// that word is read as the clock, to the millisecond below.
+// that word is read as the clock, to the millisecond below ("-" being
+// standard input, and any other word an instant or refused).
 
 #include <cstddef>
 #include <cstdint>
@@ -285,7 +286,8 @@ void CheckNow(const uint8_t* Data, std::size_t Size) {
   Instant Parsed{};
   std::string Problem;
   const bool AnInstant = ParseInstant(Word, Parsed, Problem);
-  FUZZ_CHECK((Code == ExitSuccess) == (Word == "now" || AnInstant), Shown(Word));
+  // "-" alone is standard input, also after "--".
+  FUZZ_CHECK((Code == ExitSuccess) == (Word == "now" || Word == "-" || AnInstant), Shown(Word));
   if (Word != "now") return;
   Instant Back{};
   FUZZ_CHECK(Request.Instants.size() == 1 && ParseInstant(Request.Instants[0].Text, Back, Problem),
