@@ -52,7 +52,7 @@ enum class ToolMode {
 // One instant as read: its canonical UT text and its Julian Date.
 struct ReadInstantValue {
   std::string Text;  // canonical, as AppendInstant writes it
-  sunpole::JulianDate JD;
+  sunpole::JulianDate JD = 0.0L;
 };
 
 // The options of one run, read and checked, each in its type.  Only the
