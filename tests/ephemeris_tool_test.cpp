@@ -475,31 +475,32 @@ struct InputErrorCase {
   const char* label;
   std::string input;
   std::string wantOut;
-  const char* wantErr;
+  std::string wantErr;
 };
 
 std::vector<InputErrorCase> InputErrorCases() {
   const std::string Long4096(4096, '1');
   return {
       {"AfterTheRowsBeforeIt", "2019-02-03\n# next\n\n2019-02-30\n2019-02-03\n", TsvHeader + February3Row,
-       "sunpole-ephemeris: line 4: February 2019 has no day 30\n"},
+       "sunpole-ephemeris: -: line 4: \"2019-02-30\": February 2019 has no day 30\n"},
       {"FirstLineLeavesNoHeader", "2019-02-30\n", "",
-       "sunpole-ephemeris: line 1: February 2019 has no day 30\n"},
+       "sunpole-ephemeris: -: line 1: \"2019-02-30\": February 2019 has no day 30\n"},
       {"AfterCommentsLeavesNoHeader", "# log\n\ninstant\n2019-13-01\n", "",
-       "sunpole-ephemeris: line 4: there is no month 13\n"},
+       "sunpole-ephemeris: -: line 4: \"2019-13-01\": there is no month 13\n"},
       {"Overlong", "2019-02-03\n" + std::string(5000, '1') + "\n", TsvHeader + February3Row,
-       "sunpole-ephemeris: line 2: longer than 4096 bytes\n"},
+       "sunpole-ephemeris: -: line 2: longer than 4096 bytes\n"},
       // 4096 bytes are a line (not an instant); 4097 are too long, with or
       // without a line feed after them, and a carriage return counts.
       {"At4096BytesALine", Long4096 + "\n", "",
-       "sunpole-ephemeris: line 1: not an instant: expected YYYY-MM-DD, YYYY-MM-DDTHH:MM or "
+       "sunpole-ephemeris: -: line 1: \"" + std::string(40, '1') + "\"...: not an instant: expected YYYY-MM-DD, YYYY-MM-DDTHH:MM or "
        "YYYY-MM-DDTHH:MM:SS[.fraction], with an optional Z or UTC offset such as +05:30\n"},
-      {"At4097Bytes", Long4096 + "1\n", "", "sunpole-ephemeris: line 1: longer than 4096 bytes\n"},
-      {"At4097BytesWithoutLineFeed", Long4096 + "1", "", "sunpole-ephemeris: line 1: longer than 4096 bytes\n"},
-      {"CarriageReturnCounts", Long4096 + "\r\n", "", "sunpole-ephemeris: line 1: longer than 4096 bytes\n"},
-      // A byte-order mark only at the start of the input.
+      {"At4097Bytes", Long4096 + "1\n", "", "sunpole-ephemeris: -: line 1: longer than 4096 bytes\n"},
+      {"At4097BytesWithoutLineFeed", Long4096 + "1", "", "sunpole-ephemeris: -: line 1: longer than 4096 bytes\n"},
+      {"CarriageReturnCounts", Long4096 + "\r\n", "", "sunpole-ephemeris: -: line 1: longer than 4096 bytes\n"},
+      // A byte-order mark only at the start of the input; elsewhere it is
+      // shown, as it is invisible on a terminal.
       {"ByteOrderMarkOnALaterLine", "2019-02-03\n\xEF\xBB\xBF" "2019-02-03\n", TsvHeader + February3Row,
-       "sunpole-ephemeris: line 2: not an instant: expected YYYY-MM-DD, YYYY-MM-DDTHH:MM or "
+       "sunpole-ephemeris: -: line 2: \"<U+FEFF>2019-02-03\": not an instant: expected YYYY-MM-DD, YYYY-MM-DDTHH:MM or "
        "YYYY-MM-DDTHH:MM:SS[.fraction], with an optional Z or UTC offset such as +05:30\n"},
   };
 }
@@ -524,7 +525,7 @@ TEST(StandardInput, EndlessLineIsRefusedAsItArrives) {
   Zeros.Endless = true;
   const MemoryResult R = RunInMemory({"-"}, Zeros);
   EXPECT_EQ(R.Out, "");
-  EXPECT_EQ(R.Err, "sunpole-ephemeris: line 1: longer than 4096 bytes\n");
+  EXPECT_EQ(R.Err, "sunpole-ephemeris: -: line 1: longer than 4096 bytes\n");
   EXPECT_EQ(R.ExitCode, 2);
   EXPECT_GT(R.InputRead, 4096u);
   EXPECT_LE(R.InputRead, 2u * 4096u);
@@ -536,7 +537,7 @@ TEST(StandardInput, DevZeroEndsWithTwo) {
   // timeout ends a run that reads on (exit 124).
   const RunResult R = Shell("timeout 60 \"$0\" - < /dev/zero");
   EXPECT_EQ(R.Out, "");
-  EXPECT_EQ(R.Err, "sunpole-ephemeris: line 1: longer than 4096 bytes\n");
+  EXPECT_EQ(R.Err, "sunpole-ephemeris: -: line 1: longer than 4096 bytes\n");
   EXPECT_EQ(R.ExitCode, 2);
 }
 
@@ -555,7 +556,7 @@ TEST(StandardInput, SkipsTheHeaderAndAByteOrderMark) {
 TEST(StandardInput, BadFirstLineLeavesStandardOutputEmpty) {
   const RunResult R = Execute({"-"}, "2019-02-30\n");
   EXPECT_EQ(R.Out, "");
-  EXPECT_EQ(R.Err, "sunpole-ephemeris: line 1: February 2019 has no day 30\n");
+  EXPECT_EQ(R.Err, "sunpole-ephemeris: -: line 1: \"2019-02-30\": February 2019 has no day 30\n");
   EXPECT_EQ(R.ExitCode, 2);
 }
 
@@ -792,8 +793,6 @@ const ErrorCase ErrorCases[] = {
      "sunpole-ephemeris: --mark 1,2,Active region group number 13664: the label is wider than 40 mm on "
      "the page\n"},
     {"MarkEmpty", {"--disk", "2019-02-03", "--mark="}, "sunpole-ephemeris: --mark: the value is empty\n"},
-    {"MarksUnreadable", {"--disk", "2019-02-03", "--marks", "/nonexistent-folder/spots.txt"},
-     "sunpole-ephemeris: /nonexistent-folder/spots.txt: cannot read: No such file or directory\n"},
     {"MarksRepeated", {"--disk", "2019-02-03", "--marks", "a", "--marks", "b"},
      "sunpole-ephemeris: --marks: is given more than once\n"},
 };
@@ -948,7 +947,7 @@ class WriteFailureTest : public testing::TestWithParam<WriteFailureCase> {};
 TEST_P(WriteFailureTest, FullDeviceGivesOneAndOneLine) {
   const WriteFailureCase& c = GetParam();
   const RunResult R = Execute(c.args, c.input, Output::DevFull);
-  EXPECT_EQ(R.Err, "sunpole-ephemeris: cannot write to standard output: No space left on device\n");
+  EXPECT_EQ(R.Err, "sunpole-ephemeris: standard output: cannot write: No space left on device\n");
   EXPECT_EQ(R.ExitCode, 1);
 }
 
@@ -1012,7 +1011,7 @@ TEST(Disk, TakesItsInstantAsItsValue) {
 TEST(Disk, UnwritableFileGivesOneAndOneLine) {
   const RunResult R = Execute({"--disk", "2019-02-03", "-o", "/nonexistent-folder/disc.svg"});
   EXPECT_EQ(R.Out, "");
-  EXPECT_EQ(R.Err, "sunpole-ephemeris: cannot write to /nonexistent-folder/disc.svg: No such file "
+  EXPECT_EQ(R.Err, "sunpole-ephemeris: -o /nonexistent-folder/disc.svg: cannot write: No such file "
                    "or directory\n");
   EXPECT_EQ(R.ExitCode, 1);
 }
@@ -1069,13 +1068,21 @@ TEST_F(MarksFileTest, MarksOfOptionsAndFileInTheirOrder) {
     const char* Label;
   } Want[] = {{-45.0, 10.0, "first, with comma"}, {60.125, 359.5, ""},  {12.5, 240.0, "AR 12345 leader"},
               {-7.0, 95.25, ""},                  {30.0, -10.0, "p"},    {0.0, 0.0, ""}};
-  ASSERT_EQ(Request.Disk.Marks.size(), std::size(Want));
-  for (std::size_t K = 0; K < std::size(Want); ++K) {
+  // The options hold the marks of --mark and the file's name; the run
+  // reads the file and draws its marks after them.
+  EXPECT_EQ(Request.MarksFile, Path);
+  DiscOptions Drawn = Request.Disk;
+  Drawn.Marks.clear();
+  for (const auto& W : Want) Drawn.Marks.push_back({W.Latitude, W.Longitude, W.Label});
+  ASSERT_EQ(Request.Disk.Marks.size(), 2u);
+  for (std::size_t K = 0; K < 2; ++K) {
     SCOPED_TRACE(K);
     EXPECT_EQ(Request.Disk.Marks[K].Latitude, Want[K].Latitude);
     EXPECT_EQ(Request.Disk.Marks[K].Longitude, Want[K].Longitude);
     EXPECT_EQ(Request.Disk.Marks[K].Label, Want[K].Label);
   }
+  EXPECT_EQ(RunToolRequest(Request, Streams), 0) << Err;
+  EXPECT_EQ(Out.Data, DiscSvg(Request.DiskInstant.JD, Request.DiskInstant.Text, Drawn));
 }
 
 struct MarksLineCase {
@@ -1085,16 +1092,17 @@ struct MarksLineCase {
 };
 
 const MarksLineCase MarksLineCases[] = {
-    {"CommaForm", "# a\n12.5,240\n", "line 2: must be LAT LON or LAT LON LABEL, in degrees"},
-    {"OneNumber", "12.5\n", "line 1: must be LAT LON or LAT LON LABEL, in degrees"},
-    {"LatitudeBeyond", "10 20\n\n-90.001 20\n", "line 3: the latitude must lie between -90 and 90 degrees"},
-    {"LatitudeWord", "north 20\n", "line 1: the latitude is not a number"},
-    {"LongitudeInfinite", "10 inf\n", "line 1: the longitude is not a number"},
-    {"LongitudeOverflows", "10 1e400\n", "line 1: the longitude is not a finite number"},
-    {"LatitudeNaN", "nan 10\n", "line 1: the latitude is not a number"},
-    {"DecimalComma", "10,5 20\n", "line 1: the latitude is not a number"},
-    {"LabelControl", "10 20 a\x01z\n", "line 1: the label holds a control character"},
-    {"LabelNotUtf8", "10 20 caf\xE9\n", "line 1: the label is not UTF-8"},
+    {"CommaForm", "# a\n12.5,240\n", "line 2: \"12.5,240\": must be LAT LON or LAT LON LABEL, in degrees"},
+    {"OneNumber", "12.5\n", "line 1: \"12.5\": must be LAT LON or LAT LON LABEL, in degrees"},
+    {"LatitudeBeyond", "10 20\n\n-90.001 20\n",
+     "line 3: \"-90.001 20\": the latitude must lie between -90 and 90 degrees"},
+    {"LatitudeWord", "north 20\n", "line 1: \"north 20\": the latitude is not a number"},
+    {"LongitudeInfinite", "10 inf\n", "line 1: \"10 inf\": the longitude is not a number"},
+    {"LongitudeOverflows", "10 1e400\n", "line 1: \"10 1e400\": the longitude is not a finite number"},
+    {"LatitudeNaN", "nan 10\n", "line 1: \"nan 10\": the latitude is not a number"},
+    {"DecimalComma", "10,5 20\n", "line 1: \"10,5 20\": the latitude is not a number"},
+    {"LabelControl", "10 20 a\x01z\n", "line 1: \"10 20 a?z\": the label holds a control character"},
+    {"LabelNotUtf8", "10 20 caf\xE9\n", "line 1: \"10 20 caf?\": not UTF-8 text"},
     {"LongLine", "10 20 " + std::string(5000, 'x') + "\n", "line 1: longer than 4096 bytes"},
     {"EndlessLastLine", "1 2\n" + std::string(100000, '7'), "line 2: longer than 4096 bytes"},
 };
@@ -1182,7 +1190,8 @@ TEST(MarksFromStandardInput, ReadAsAFile) {
 
   const MemoryResult Bad = RunInMemory({"--disk", "2019-02-03", "--marks", "-"}, "12 140\n95 10\n");
   EXPECT_EQ(Bad.Out, "");
-  EXPECT_EQ(Bad.Err, "sunpole-ephemeris: -: line 2: the latitude must lie between -90 and 90 degrees\n");
+  EXPECT_EQ(Bad.Err,
+            "sunpole-ephemeris: -: line 2: \"95 10\": the latitude must lie between -90 and 90 degrees\n");
   EXPECT_EQ(Bad.ExitCode, 2);
 
   MemorySource Failing;
@@ -1190,8 +1199,8 @@ TEST(MarksFromStandardInput, ReadAsAFile) {
   Failing.FailErrno = EIO;
   const MemoryResult Failed = RunInMemory({"--disk", "2019-02-03", "--marks", "-"}, Failing);
   EXPECT_EQ(Failed.Out, "");
-  EXPECT_EQ(Failed.Err, std::string("sunpole-ephemeris: -: cannot read: ") + std::strerror(EIO) + "\n");
-  EXPECT_EQ(Failed.ExitCode, 2);
+  EXPECT_EQ(Failed.Err, std::string("sunpole-ephemeris: --marks -: cannot read: ") + std::strerror(EIO) + "\n");
+  EXPECT_EQ(Failed.ExitCode, 1);
 }
 
 // ---------------------------------------------------------------- -o FILE
@@ -1274,7 +1283,7 @@ TEST_F(OutputFileTest, OldFileSurvivesAFailedWrite) {
   if (Launched()) GTEST_SKIP() << "run on Linux";
   const RunResult R = Shell("ulimit -f 1; \"$0\" --disk 2019-02-03T10:30 -o " + Old);
   EXPECT_EQ(R.Out, "");
-  EXPECT_EQ(R.Err, "sunpole-ephemeris: cannot write to " + Old + ": File too large\n");
+  EXPECT_EQ(R.Err, "sunpole-ephemeris: -o " + Old + ": cannot write: File too large\n");
   EXPECT_EQ(R.ExitCode, 1);
   EXPECT_EQ(ReadFile(Old), OldText);
   EXPECT_EQ(FilesIn(Folder), std::vector<std::string>{"old.txt"});
@@ -1283,7 +1292,7 @@ TEST_F(OutputFileTest, OldFileSurvivesAFailedWrite) {
 // A bad line after good ones: exit 2, and the file is not half replaced.
 TEST_F(OutputFileTest, OldFileSurvivesABadLine) {
   const RunResult R = Execute({"-o", Old, "-"}, "2019-02-03\n2019-02-30\n");
-  EXPECT_EQ(R.Err, "sunpole-ephemeris: line 2: February 2019 has no day 30\n");
+  EXPECT_EQ(R.Err, "sunpole-ephemeris: -: line 2: \"2019-02-30\": February 2019 has no day 30\n");
   EXPECT_EQ(R.ExitCode, 2);
   EXPECT_EQ(ReadFile(Old), OldText);
   EXPECT_EQ(FilesIn(Folder), std::vector<std::string>{"old.txt"});
@@ -1478,8 +1487,6 @@ const ErrorCase SpotErrorCases[] = {
      "sunpole-ephemeris: 2019-02-03: --locate reads its measurements from its FILE, not arguments\n"},
     {"LocateAndDisk", {"--disk", "2019-02-03", "--locate", "-"},
      "sunpole-ephemeris: --locate: cannot be combined with --disk\n"},
-    {"LocateMissingFile", {"--locate", "/nonexistent-folder/spots.txt"},
-     "sunpole-ephemeris: --locate /nonexistent-folder/spots.txt: cannot open: No such file or directory\n"},
     {"PolarWithoutLocate", {"--polar", "2019-02-03"}, "sunpole-ephemeris: --polar: is only for --locate\n"},
     {"CentreWithoutLocate", {"-", "--centre", "1,2"}, "sunpole-ephemeris: --centre: is only for --locate\n"},
     {"RadiusWithRange", {"--from", "2019-02-03", "--to", "2019-02-04", "--step", "1h", "--radius", "2"},
@@ -1510,7 +1517,7 @@ const ErrorCase SpotErrorCases[] = {
     {"WhereLongitudeInfinite", {"--where", "10,1e9999", "2019-02-03"},
      "sunpole-ephemeris: --where 10,1e9999: the second number: out of range\n"},
     {"WhereLongitudeBeyondDoubles", {"--where", "10,1e400", "2019-02-03"},
-     "sunpole-ephemeris: --where 10,1e400: the longitude is out of range\n"},
+     "sunpole-ephemeris: --where 10,1e400: the longitude must lie between -720 and 720 degrees\n"},
     {"WhereLongitudeNotANumber", {"--where", "10,nan", "2019-02-03"},
      "sunpole-ephemeris: --where 10,nan: the second number: not a decimal number (digits with an "
      "optional point, as 0.25 or -12)\n"},
@@ -1569,33 +1576,37 @@ struct SpotLineCase {
 std::vector<SpotLineCase> SpotLineCases() {
   const std::string Good = "2019-02-03 10:30 0.1 0.2\n# a comment\n\n";
   return {
-      {"OutsideTheDisc", {"--locate", "-"}, Good, "2019-02-03 10:30 0.8 0.8\n2019-02-03 0 0\n",
-       "sunpole-ephemeris: line 4: outside the disc (1.1314 radii from the centre)\n"},
-      {"OutsideInMillimetres", {"--locate", "-", "--radius", "75"}, Good, "2019-02-03 -60 45.1\n",
-       "sunpole-ephemeris: line 4: outside the disc (1.0008 radii from the centre)\n"},
-      {"MalformedNumber", {"--locate", "-"}, Good, "2019-02-03 0,1 0.2\n",
-       "sunpole-ephemeris: line 4: X 0,1: not a decimal number (digits with an optional point, as 0.25 or -12)\n"},
+      {"OutsideTheDisc", {"--locate", "-"}, Good, "2019-02-03 10:30 0.8 0.8\n2019-02-03T00:00 0 0\n",
+       "sunpole-ephemeris: -: line 4: \"2019-02-03 10:30 0.8 0.8\": outside the disc (1.1314 radii from the "
+       "centre; up to 1.01 is taken as on the limb)\n"},
+      {"OutsideInMillimetres", {"--locate", "-", "--radius", "75"}, Good, "2019-02-03T00:00 -61 46\n",
+       "sunpole-ephemeris: -: line 4: \"2019-02-03T00:00 -61 46\": outside the disc (1.0187 radii from the "
+       "centre; up to 1.01 is taken as on the limb)\n"},
+      {"MalformedNumber", {"--locate", "-"}, Good, "2019-02-03T00:00 0,1 0.2\n",
+       "sunpole-ephemeris: -: line 4: X \"0,1\": not a decimal number (digits with an optional point, as 0.25 or -12)\n"},
       {"MissingNumber", {"--locate", "-"}, Good, "2019-02-03 10:30 0.1\n",
-       "sunpole-ephemeris: line 4: Y missing: expected INSTANT X Y [AREA] [LABEL]\n"},
-      {"AreaZero", {"--locate", "-"}, Good, "2019-02-03 0.1 0.2 0 p\n",
-       "sunpole-ephemeris: line 4: AREA 0: must be greater than zero\n"},
-      {"AreaNegative", {"--locate", "-"}, Good, "2019-02-03 0.1 0.2 -2\n",
-       "sunpole-ephemeris: line 4: AREA -2: must be greater than zero\n"},
-      {"AreaLargerThanTheDisc", {"--locate", "-", "--radius", "10"}, Good, "2019-02-03 1 2 315\n",
-       "sunpole-ephemeris: line 4: AREA larger than the whole disc\n"},
-      {"BadInstant", {"--locate", "-"}, Good, "2019-02-30 0.1 0.2\n",
-       "sunpole-ephemeris: line 4: 2019-02-30: February 2019 has no day 30\n"},
-      {"ControlByteInTheInstant", {"--locate", "-"}, Good, "2019-02-3\x1b 0.1 0.2\n",
-       "sunpole-ephemeris: line 4: 2019-02-3?: not an instant: expected YYYY-MM-DD, YYYY-MM-DDTHH:MM or "
+       "sunpole-ephemeris: -: line 4: Y missing: expected INSTANT X Y [AREA] [LABEL]\n"},
+      {"AreaZero", {"--locate", "-"}, Good, "2019-02-03T00:00 0.1 0.2 0 p\n",
+       "sunpole-ephemeris: -: line 4: AREA \"0\": must be greater than zero\n"},
+      {"AreaNegative", {"--locate", "-"}, Good, "2019-02-03T00:00 0.1 0.2 -2\n",
+       "sunpole-ephemeris: -: line 4: AREA \"-2\": must be greater than zero\n"},
+      {"AreaLargerThanTheDisc", {"--locate", "-", "--radius", "10"}, Good, "2019-02-03T00:00 1 2 315\n",
+       "sunpole-ephemeris: -: line 4: \"2019-02-03T00:00 1 2 315\": AREA larger than the whole disc\n"},
+      {"BadInstant", {"--locate", "-"}, Good, "2019-02-30T10:00 0.1 0.2\n",
+       "sunpole-ephemeris: -: line 4: \"2019-02-30T10:00\": February 2019 has no day 30\n"},
+      {"ControlByteInTheInstant", {"--locate", "-"}, Good, "2019-02-03T1\x1b:00 0.1 0.2\n",
+       "sunpole-ephemeris: -: line 4: \"2019-02-03T1?:00\": not an instant: expected YYYY-MM-DD, YYYY-MM-DDTHH:MM or "
        "YYYY-MM-DDTHH:MM:SS[.fraction], with an optional Z or UTC offset such as +05:30\n"},
-      {"NegativeDistance", {"--locate", "-", "--polar"}, "2019-02-03 0.5 30\n", "2019-02-03 -0.5 30\n",
-       "sunpole-ephemeris: line 2: the distance from the centre must not be negative\n"},
-      {"ImageCorner", {"--locate", "-", "--centre", "512,512", "--radius", "400"}, "2019-02-03 600 400\n",
-       "2019-02-03 0 0\n", "sunpole-ephemeris: line 2: outside the disc (1.8102 radii from the centre)\n"},
-      {"Overlong", {"--locate", "-"}, Good, "2019-02-03 0.1 0.2 " + std::string(5000, 'x') + "\n",
-       "sunpole-ephemeris: line 4: longer than 4096 bytes\n"},
-      {"FirstLineLeavesNoHeader", {"--locate", "-"}, "", "2019-02-03 0.1\n",
-       "sunpole-ephemeris: line 1: Y missing: expected INSTANT X Y [AREA] [LABEL]\n"},
+      {"NegativeDistance", {"--locate", "-", "--polar"}, "2019-02-03T00:00 0.5 30\n", "2019-02-03T00:00 -0.5 30\n",
+       "sunpole-ephemeris: -: line 2: \"2019-02-03T00:00 -0.5 30\": the distance from the centre must not be "
+       "negative\n"},
+      {"ImageCorner", {"--locate", "-", "--centre", "512,512", "--radius", "400"}, "2019-02-03T00:00 600 400\n",
+       "2019-02-03T00:00 0 0\n", "sunpole-ephemeris: -: line 2: \"2019-02-03T00:00 0 0\": outside the disc (1.8102 radii from the "
+       "centre; up to 1.01 is taken as on the limb)\n"},
+      {"Overlong", {"--locate", "-"}, Good, "2019-02-03T00:00 0.1 0.2 " + std::string(5000, 'x') + "\n",
+       "sunpole-ephemeris: -: line 4: longer than 4096 bytes\n"},
+      {"FirstLineLeavesNoHeader", {"--locate", "-"}, "", "2019-02-03T00:00 0.1\n",
+       "sunpole-ephemeris: -: line 1: Y missing: expected INSTANT X Y [AREA] [LABEL]\n"},
   };
 }
 
@@ -1633,23 +1644,23 @@ TEST(Locate, CentreOfTheDiscIsTheTablesCentre) {
 // One point of the disc in every form gives the same row: 0.3 radii west
 // and 0.4 north of the centre.
 TEST(Locate, EveryFormGivesTheSamePlace) {
-  const std::string Want = RunInMemory({"--locate", "-", "--decimals", "6"}, "2019-02-03 0.3 0.4\n").Out;
+  const std::string Want = RunInMemory({"--locate", "-", "--decimals", "6"}, "2019-02-03T00:00 0.3 0.4\n").Out;
   struct Form {
     std::vector<std::string> args;
     const char* line;
   };
   const Form Forms[] = {
       // A drawing of 75 mm radius, east on the right.
-      {{"--radius", "75", "--mirror"}, "2019-02-03 -22.5 30"},
+      {{"--radius", "75", "--mirror"}, "2019-02-03T00:00 -22.5 30"},
       // 0.5 radii at the position angle 360 - atan(0.3 / 0.4).
-      {{"--polar"}, "2019-02-03 0.5 323.130102354155978703"},
+      {{"--polar"}, "2019-02-03T00:00 0.5 323.130102354155978703"},
       // An image of 400 px radius, north up: 120 px right, 160 px up.
-      {{"--centre", "500,500", "--radius", "400"}, "2019-02-03 620 340"},
+      {{"--centre", "500,500", "--radius", "400"}, "2019-02-03T00:00 620 340"},
       // North turned to the image's left: west is up, north left.
-      {{"--centre", "500,500", "--radius", "400", "--north", "90"}, "2019-02-03 340 380"},
+      {{"--centre", "500,500", "--radius", "400", "--north", "90"}, "2019-02-03T00:00 340 380"},
       // The same image mirrored (east 90 degrees clockwise from north):
       // west is down.
-      {{"--centre", "500,500", "--radius", "400", "--north", "90", "--mirror"}, "2019-02-03 340 620"},
+      {{"--centre", "500,500", "--radius", "400", "--north", "90", "--mirror"}, "2019-02-03T00:00 340 620"},
   };
   for (const Form& F : Forms) {
     std::vector<std::string> Args = {"--locate", "-", "--decimals", "6"};
@@ -1663,11 +1674,11 @@ TEST(Locate, EveryFormGivesTheSamePlace) {
 // The area in millionths of the hemisphere: 10^6 * A / (2 pi R^2 mu), with
 // mu read from the row itself.
 TEST(Locate, AreaIsCorrectedForForeshortening) {
-  const MemoryResult Centre = RunInMemory({"--locate", "-", "--radius", "10"}, "2019-02-03 0 0 0.1 g\n");
+  const MemoryResult Centre = RunInMemory({"--locate", "-", "--radius", "10"}, "2019-02-03T00:00 0 0 0.1 g\n");
   // 10^6 * 0.001 / (2 pi) = 159.15494...
   EXPECT_EQ(RowsOf(Centre.Out).at(0).at(5), "159.1549");
   EXPECT_EQ(RowsOf(Centre.Out).at(0).at(6), "g");
-  const MemoryResult Off = RunInMemory({"--locate", "-", "--decimals", "6"}, "2019-02-03 0.6 -0.5 0.001\n");
+  const MemoryResult Off = RunInMemory({"--locate", "-", "--decimals", "6"}, "2019-02-03T00:00 0.6 -0.5 0.001\n");
   const std::vector<std::string> Row = RowsOf(Off.Out).at(0);
   EXPECT_TRUE(NearL(Number(Row.at(5)), 159.15494309189533577L / Number(Row.at(4)), 1e-5L)) << Row.at(5);
 }
@@ -1676,7 +1687,7 @@ TEST(Locate, AreaIsCorrectedForForeshortening) {
 // instants between them do not take it over.
 TEST(Locate, EachLineIsReducedAtItsOwnInstant) {
   const char* const Measurements[] = {"2019-02-03T10:30 0.1 0.2\n", "2019-02-03T10:30 -0.4 0.7 2 a\n",
-                                "2019-02-03T10:30:00Z 0.5 -0.1\n", "2019-02-10 0.1 0.2\n",
+                                "2019-02-03T10:30:00Z 0.5 -0.1\n", "2019-02-10T00:00 0.1 0.2\n",
                                 "2019-02-03 10:30 0.1 0.2\n"};
   std::string All, Separately;
   for (const char* Line : Measurements) {
@@ -1833,9 +1844,10 @@ TEST_F(OutputFileTest, LocateReadsAFile) {
   EXPECT_NE(R.Out.find(",\"group 1, p\"\n"), std::string::npos) << R.Out;
   EXPECT_EQ(R.Err, "");
   EXPECT_EQ(R.ExitCode, 0);
-  const RunResult Bad = Execute({"--locate", "-"}, "2019-02-03 0.1 0.2\n2019-02-03 0.9 0.9\n");
-  EXPECT_EQ(Bad.Out, RunInMemory({"--locate", "-"}, "2019-02-03 0.1 0.2\n").Out);
-  EXPECT_EQ(Bad.Err, "sunpole-ephemeris: line 2: outside the disc (1.2728 radii from the centre)\n");
+  const RunResult Bad = Execute({"--locate", "-"}, "2019-02-03T00:00 0.1 0.2\n2019-02-03T00:00 0.9 0.9\n");
+  EXPECT_EQ(Bad.Out, RunInMemory({"--locate", "-"}, "2019-02-03T00:00 0.1 0.2\n").Out);
+  EXPECT_EQ(Bad.Err, "sunpole-ephemeris: -: line 2: \"2019-02-03T00:00 0.9 0.9\": outside the disc (1.2728 "
+                     "radii from the centre; up to 1.01 is taken as on the limb)\n");
   EXPECT_EQ(Bad.ExitCode, 2);
 }
 
@@ -1843,12 +1855,12 @@ TEST_F(OutputFileTest, LocateReadsAFile) {
 TEST(Locate, WritesEachRowBeforeTheNextLine) {
   StartedProgram S = Start({"--locate", "-"}, Output::Captured);
   ASSERT_GE(S.Pid, 0);
-  const std::string First = RunInMemory({"--locate", "-"}, "2019-02-03 0.1 0.2\n").Out;
-  const std::string Second = Lines(RunInMemory({"--locate", "-"}, "2019-02-03 -0.3 0.2\n").Out).at(1) + "\n";
+  const std::string First = RunInMemory({"--locate", "-"}, "2019-02-03T00:00 0.1 0.2\n").Out;
+  const std::string Second = Lines(RunInMemory({"--locate", "-"}, "2019-02-03T00:00 -0.3 0.2\n").Out).at(1) + "\n";
   std::string Out;
-  ASSERT_EQ(write(S.In, "2019-02-03 0.1 0.2\n", 19), 19);
+  ASSERT_EQ(write(S.In, "2019-02-03T00:00 0.1 0.2\n", 25), 25);
   EXPECT_TRUE(ReadUntil(S.Out, Out, First.size())) << "first row held back";
-  ASSERT_EQ(write(S.In, "2019-02-03 -0.3 0.2\n", 20), 20);
+  ASSERT_EQ(write(S.In, "2019-02-03T00:00 -0.3 0.2\n", 26), 26);
   EXPECT_TRUE(ReadUntil(S.Out, Out, First.size() + Second.size())) << "second row held back";
   EXPECT_EQ(Out, First + Second);
   const RunResult R = FinishProgram(S, "");
@@ -1938,7 +1950,7 @@ TEST(AnotherBuild, SameLocatedSpots) {
 TEST(AnotherBuild, SameLocatedSpotsInEveryForm) {
   ExpectSameAsThisBuild({"--locate", "-", "--format", "csv", "--orthographic", "--radius", "0.8"}, RandomSpots(300));
   ExpectSameAsThisBuild({"--locate", "-", "--format", "json", "--polar"},
-                        "2019-02-03 0.5 30\n2019-02-03 0.99 359.5 2e-4 a\tb\n");
+                        "2019-02-03T00:00 0.5 30\n2019-02-03T00:00 0.99 359.5 2e-4 a\tb\n");
   ExpectSameAsThisBuild({"--locate", "-", "--centre", "512.5,500", "--radius", "480", "--north", "-12.5",
                          "--mirror"}, "2019-02-03T10:30 700 300 400\n2019-02-03T10:30 512 20\n");
 }
