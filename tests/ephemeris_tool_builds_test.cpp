@@ -103,7 +103,7 @@ TEST(AnotherBuild, SameLocatedSpots) {
 TEST(AnotherBuild, SameLocatedSpotsInEveryForm) {
   ExpectSameAsThisBuild({"--locate", "-", "--format", "csv", "--orthographic", "--radius", "0.8"}, RandomSpots(300));
   ExpectSameAsThisBuild({"--locate", "-", "--format", "json", "--polar"},
-                        "2019-02-03 0.5 30\n2019-02-03 0.99 359.5 2e-4 a\tb\n");
+                        "2019-02-03T00:00 0.5 30\n2019-02-03T00:00 0.99 359.5 2e-4 a\tb\n");
   ExpectSameAsThisBuild({"--locate", "-", "--centre", "512.5,500", "--radius", "480", "--north", "-12.5",
                          "--mirror"}, "2019-02-03T10:30 700 300 400\n2019-02-03T10:30 512 20\n");
 }

@@ -66,7 +66,7 @@ TEST(Disk, TakesItsInstantAsItsValue) {
 TEST(Disk, UnwritableFileGivesOneAndOneLine) {
   const RunResult R = Execute({"--disk", "2019-02-03", "-o", "/nonexistent-folder/disc.svg"});
   EXPECT_EQ(R.Out, "");
-  EXPECT_EQ(R.Err, "sunpole-ephemeris: cannot write to /nonexistent-folder/disc.svg: No such file "
+  EXPECT_EQ(R.Err, "sunpole-ephemeris: -o /nonexistent-folder/disc.svg: cannot write: No such file "
                    "or directory\n");
   EXPECT_EQ(R.ExitCode, 1);
 }
@@ -123,13 +123,21 @@ TEST_F(MarksFileTest, MarksOfOptionsAndFileInTheirOrder) {
     const char* Label;
   } Want[] = {{-45.0, 10.0, "first, with comma"}, {60.125, 359.5, ""},  {12.5, 240.0, "AR 12345 leader"},
               {-7.0, 95.25, ""},                  {30.0, -10.0, "p"},    {0.0, 0.0, ""}};
-  ASSERT_EQ(Request.Disk.Marks.size(), std::size(Want));
-  for (std::size_t K = 0; K < std::size(Want); ++K) {
+  // The options hold the marks of --mark and the file's name; the run
+  // reads the file and draws its marks after them.
+  EXPECT_EQ(Request.MarksFile, Path);
+  DiscOptions Drawn = Request.Disk;
+  Drawn.Marks.clear();
+  for (const auto& W : Want) Drawn.Marks.push_back({W.Latitude, W.Longitude, W.Label});
+  ASSERT_EQ(Request.Disk.Marks.size(), 2u);
+  for (std::size_t K = 0; K < 2; ++K) {
     SCOPED_TRACE(K);
     EXPECT_EQ(Request.Disk.Marks[K].Latitude, Want[K].Latitude);
     EXPECT_EQ(Request.Disk.Marks[K].Longitude, Want[K].Longitude);
     EXPECT_EQ(Request.Disk.Marks[K].Label, Want[K].Label);
   }
+  EXPECT_EQ(RunToolRequest(Request, Streams), 0) << Err;
+  EXPECT_EQ(Out.Data, DiscSvg(Request.DiskInstant.JD, Request.DiskInstant.Text, Drawn));
 }
 
 struct MarksLineCase {
@@ -139,16 +147,17 @@ struct MarksLineCase {
 };
 
 const MarksLineCase MarksLineCases[] = {
-    {"CommaForm", "# a\n12.5,240\n", "line 2: must be LAT LON or LAT LON LABEL, in degrees"},
-    {"OneNumber", "12.5\n", "line 1: must be LAT LON or LAT LON LABEL, in degrees"},
-    {"LatitudeBeyond", "10 20\n\n-90.001 20\n", "line 3: the latitude must lie between -90 and 90 degrees"},
-    {"LatitudeWord", "north 20\n", "line 1: the latitude is not a number"},
-    {"LongitudeInfinite", "10 inf\n", "line 1: the longitude is not a number"},
-    {"LongitudeOverflows", "10 1e400\n", "line 1: the longitude is not a finite number"},
-    {"LatitudeNaN", "nan 10\n", "line 1: the latitude is not a number"},
-    {"DecimalComma", "10,5 20\n", "line 1: the latitude is not a number"},
-    {"LabelControl", "10 20 a\x01z\n", "line 1: the label holds a control character"},
-    {"LabelNotUtf8", "10 20 caf\xE9\n", "line 1: the label is not UTF-8"},
+    {"CommaForm", "# a\n12.5,240\n", "line 2: \"12.5,240\": must be LAT LON or LAT LON LABEL, in degrees"},
+    {"OneNumber", "12.5\n", "line 1: \"12.5\": must be LAT LON or LAT LON LABEL, in degrees"},
+    {"LatitudeBeyond", "10 20\n\n-90.001 20\n",
+     "line 3: \"-90.001 20\": the latitude must lie between -90 and 90 degrees"},
+    {"LatitudeWord", "north 20\n", "line 1: \"north 20\": the latitude is not a number"},
+    {"LongitudeInfinite", "10 inf\n", "line 1: \"10 inf\": the longitude is not a number"},
+    {"LongitudeOverflows", "10 1e400\n", "line 1: \"10 1e400\": the longitude is not a finite number"},
+    {"LatitudeNaN", "nan 10\n", "line 1: \"nan 10\": the latitude is not a number"},
+    {"DecimalComma", "10,5 20\n", "line 1: \"10,5 20\": the latitude is not a number"},
+    {"LabelControl", "10 20 a\x01z\n", "line 1: \"10 20 a?z\": the label holds a control character"},
+    {"LabelNotUtf8", "10 20 caf\xE9\n", "line 1: \"10 20 caf?\": not UTF-8 text"},
     {"LongLine", "10 20 " + std::string(5000, 'x') + "\n", "line 1: longer than 4096 bytes"},
     {"EndlessLastLine", "1 2\n" + std::string(100000, '7'), "line 2: longer than 4096 bytes"},
 };
@@ -236,7 +245,8 @@ TEST(MarksFromStandardInput, ReadAsAFile) {
 
   const MemoryResult Bad = RunInMemory({"--disk", "2019-02-03", "--marks", "-"}, "12 140\n95 10\n");
   EXPECT_EQ(Bad.Out, "");
-  EXPECT_EQ(Bad.Err, "sunpole-ephemeris: -: line 2: the latitude must lie between -90 and 90 degrees\n");
+  EXPECT_EQ(Bad.Err,
+            "sunpole-ephemeris: -: line 2: \"95 10\": the latitude must lie between -90 and 90 degrees\n");
   EXPECT_EQ(Bad.ExitCode, 2);
 
   MemorySource Failing;
@@ -244,8 +254,8 @@ TEST(MarksFromStandardInput, ReadAsAFile) {
   Failing.FailErrno = EIO;
   const MemoryResult Failed = RunInMemory({"--disk", "2019-02-03", "--marks", "-"}, Failing);
   EXPECT_EQ(Failed.Out, "");
-  EXPECT_EQ(Failed.Err, std::string("sunpole-ephemeris: -: cannot read: ") + std::strerror(EIO) + "\n");
-  EXPECT_EQ(Failed.ExitCode, 2);
+  EXPECT_EQ(Failed.Err, std::string("sunpole-ephemeris: --marks -: cannot read: ") + std::strerror(EIO) + "\n");
+  EXPECT_EQ(Failed.ExitCode, 1);
 }
 
 }  // namespace

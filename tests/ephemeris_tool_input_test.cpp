@@ -55,31 +55,32 @@ struct InputErrorCase {
   const char* label;
   std::string input;
   std::string wantOut;
-  const char* wantErr;
+  std::string wantErr;
 };
 
 std::vector<InputErrorCase> InputErrorCases() {
   const std::string Long4096(4096, '1');
   return {
       {"AfterTheRowsBeforeIt", "2019-02-03\n# next\n\n2019-02-30\n2019-02-03\n", TsvHeader + February3Row,
-       "sunpole-ephemeris: line 4: February 2019 has no day 30\n"},
+       "sunpole-ephemeris: -: line 4: \"2019-02-30\": February 2019 has no day 30\n"},
       {"FirstLineLeavesNoHeader", "2019-02-30\n", "",
-       "sunpole-ephemeris: line 1: February 2019 has no day 30\n"},
+       "sunpole-ephemeris: -: line 1: \"2019-02-30\": February 2019 has no day 30\n"},
       {"AfterCommentsLeavesNoHeader", "# log\n\ninstant\n2019-13-01\n", "",
-       "sunpole-ephemeris: line 4: there is no month 13\n"},
+       "sunpole-ephemeris: -: line 4: \"2019-13-01\": there is no month 13\n"},
       {"Overlong", "2019-02-03\n" + std::string(5000, '1') + "\n", TsvHeader + February3Row,
-       "sunpole-ephemeris: line 2: longer than 4096 bytes\n"},
+       "sunpole-ephemeris: -: line 2: longer than 4096 bytes\n"},
       // 4096 bytes are a line (not an instant); 4097 are too long, with or
       // without a line feed after them, and a carriage return counts.
       {"At4096BytesALine", Long4096 + "\n", "",
-       "sunpole-ephemeris: line 1: not an instant: expected YYYY-MM-DD, YYYY-MM-DDTHH:MM or "
+       "sunpole-ephemeris: -: line 1: \"" + std::string(40, '1') + "\"...: not an instant: expected YYYY-MM-DD, YYYY-MM-DDTHH:MM or "
        "YYYY-MM-DDTHH:MM:SS[.fraction], with an optional Z or UTC offset such as +05:30\n"},
-      {"At4097Bytes", Long4096 + "1\n", "", "sunpole-ephemeris: line 1: longer than 4096 bytes\n"},
-      {"At4097BytesWithoutLineFeed", Long4096 + "1", "", "sunpole-ephemeris: line 1: longer than 4096 bytes\n"},
-      {"CarriageReturnCounts", Long4096 + "\r\n", "", "sunpole-ephemeris: line 1: longer than 4096 bytes\n"},
-      // A byte-order mark only at the start of the input.
+      {"At4097Bytes", Long4096 + "1\n", "", "sunpole-ephemeris: -: line 1: longer than 4096 bytes\n"},
+      {"At4097BytesWithoutLineFeed", Long4096 + "1", "", "sunpole-ephemeris: -: line 1: longer than 4096 bytes\n"},
+      {"CarriageReturnCounts", Long4096 + "\r\n", "", "sunpole-ephemeris: -: line 1: longer than 4096 bytes\n"},
+      // A byte-order mark only at the start of the input; elsewhere it is
+      // shown, as it is invisible on a terminal.
       {"ByteOrderMarkOnALaterLine", "2019-02-03\n\xEF\xBB\xBF" "2019-02-03\n", TsvHeader + February3Row,
-       "sunpole-ephemeris: line 2: not an instant: expected YYYY-MM-DD, YYYY-MM-DDTHH:MM or "
+       "sunpole-ephemeris: -: line 2: \"<U+FEFF>2019-02-03\": not an instant: expected YYYY-MM-DD, YYYY-MM-DDTHH:MM or "
        "YYYY-MM-DDTHH:MM:SS[.fraction], with an optional Z or UTC offset such as +05:30\n"},
   };
 }
@@ -104,7 +105,7 @@ TEST(StandardInput, EndlessLineIsRefusedAsItArrives) {
   Zeros.Endless = true;
   const MemoryResult R = RunInMemory({"-"}, Zeros);
   EXPECT_EQ(R.Out, "");
-  EXPECT_EQ(R.Err, "sunpole-ephemeris: line 1: longer than 4096 bytes\n");
+  EXPECT_EQ(R.Err, "sunpole-ephemeris: -: line 1: longer than 4096 bytes\n");
   EXPECT_EQ(R.ExitCode, 2);
   EXPECT_GT(R.InputRead, 4096u);
   EXPECT_LE(R.InputRead, 2u * 4096u);
@@ -116,7 +117,7 @@ TEST(StandardInput, DevZeroEndsWithTwo) {
   // timeout ends a run that reads on (exit 124).
   const RunResult R = Shell("timeout 60 \"$0\" - < /dev/zero");
   EXPECT_EQ(R.Out, "");
-  EXPECT_EQ(R.Err, "sunpole-ephemeris: line 1: longer than 4096 bytes\n");
+  EXPECT_EQ(R.Err, "sunpole-ephemeris: -: line 1: longer than 4096 bytes\n");
   EXPECT_EQ(R.ExitCode, 2);
 }
 
@@ -135,7 +136,7 @@ TEST(StandardInput, SkipsTheHeaderAndAByteOrderMark) {
 TEST(StandardInput, BadFirstLineLeavesStandardOutputEmpty) {
   const RunResult R = Execute({"-"}, "2019-02-30\n");
   EXPECT_EQ(R.Out, "");
-  EXPECT_EQ(R.Err, "sunpole-ephemeris: line 1: February 2019 has no day 30\n");
+  EXPECT_EQ(R.Err, "sunpole-ephemeris: -: line 1: \"2019-02-30\": February 2019 has no day 30\n");
   EXPECT_EQ(R.ExitCode, 2);
 }
 

@@ -54,7 +54,7 @@ TEST_F(OutputFileTest, OldFileSurvivesAFailedWrite) {
   if (Launched()) GTEST_SKIP() << "run on Linux";
   const RunResult R = Shell("ulimit -f 1; \"$0\" --disk 2019-02-03T10:30 -o " + Old);
   EXPECT_EQ(R.Out, "");
-  EXPECT_EQ(R.Err, "sunpole-ephemeris: cannot write to " + Old + ": File too large\n");
+  EXPECT_EQ(R.Err, "sunpole-ephemeris: -o " + Old + ": cannot write: File too large\n");
   EXPECT_EQ(R.ExitCode, 1);
   EXPECT_EQ(ReadFile(Old), OldText);
   EXPECT_EQ(FilesIn(Folder), std::vector<std::string>{"old.txt"});
@@ -63,7 +63,7 @@ TEST_F(OutputFileTest, OldFileSurvivesAFailedWrite) {
 // A bad line after good ones: exit 2, and the file is not half replaced.
 TEST_F(OutputFileTest, OldFileSurvivesABadLine) {
   const RunResult R = Execute({"-o", Old, "-"}, "2019-02-03\n2019-02-30\n");
-  EXPECT_EQ(R.Err, "sunpole-ephemeris: line 2: February 2019 has no day 30\n");
+  EXPECT_EQ(R.Err, "sunpole-ephemeris: -: line 2: \"2019-02-30\": February 2019 has no day 30\n");
   EXPECT_EQ(R.ExitCode, 2);
   EXPECT_EQ(ReadFile(Old), OldText);
   EXPECT_EQ(FilesIn(Folder), std::vector<std::string>{"old.txt"});

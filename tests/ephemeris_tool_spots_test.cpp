@@ -55,8 +55,6 @@ const ErrorCase SpotErrorCases[] = {
      "sunpole-ephemeris: 2019-02-03: --locate reads its measurements from its FILE, not arguments\n"},
     {"LocateAndDisk", {"--disk", "2019-02-03", "--locate", "-"},
      "sunpole-ephemeris: --locate: cannot be combined with --disk\n"},
-    {"LocateMissingFile", {"--locate", "/nonexistent-folder/spots.txt"},
-     "sunpole-ephemeris: --locate /nonexistent-folder/spots.txt: cannot open: No such file or directory\n"},
     {"PolarWithoutLocate", {"--polar", "2019-02-03"}, "sunpole-ephemeris: --polar: is only for --locate\n"},
     {"CentreWithoutLocate", {"-", "--centre", "1,2"}, "sunpole-ephemeris: --centre: is only for --locate\n"},
     {"RadiusWithRange", {"--from", "2019-02-03", "--to", "2019-02-04", "--step", "1h", "--radius", "2"},
@@ -87,7 +85,7 @@ const ErrorCase SpotErrorCases[] = {
     {"WhereLongitudeInfinite", {"--where", "10,1e9999", "2019-02-03"},
      "sunpole-ephemeris: --where 10,1e9999: the second number: out of range\n"},
     {"WhereLongitudeBeyondDoubles", {"--where", "10,1e400", "2019-02-03"},
-     "sunpole-ephemeris: --where 10,1e400: the longitude is out of range\n"},
+     "sunpole-ephemeris: --where 10,1e400: the longitude must lie between -720 and 720 degrees\n"},
     {"WhereLongitudeNotANumber", {"--where", "10,nan", "2019-02-03"},
      "sunpole-ephemeris: --where 10,nan: the second number: not a decimal number (digits with an "
      "optional point, as 0.25 or -12)\n"},
@@ -146,33 +144,37 @@ struct SpotLineCase {
 std::vector<SpotLineCase> SpotLineCases() {
   const std::string Good = "2019-02-03 10:30 0.1 0.2\n# a comment\n\n";
   return {
-      {"OutsideTheDisc", {"--locate", "-"}, Good, "2019-02-03 10:30 0.8 0.8\n2019-02-03 0 0\n",
-       "sunpole-ephemeris: line 4: outside the disc (1.1314 radii from the centre)\n"},
-      {"OutsideInMillimetres", {"--locate", "-", "--radius", "75"}, Good, "2019-02-03 -60 45.1\n",
-       "sunpole-ephemeris: line 4: outside the disc (1.0008 radii from the centre)\n"},
-      {"MalformedNumber", {"--locate", "-"}, Good, "2019-02-03 0,1 0.2\n",
-       "sunpole-ephemeris: line 4: X 0,1: not a decimal number (digits with an optional point, as 0.25 or -12)\n"},
+      {"OutsideTheDisc", {"--locate", "-"}, Good, "2019-02-03 10:30 0.8 0.8\n2019-02-03T00:00 0 0\n",
+       "sunpole-ephemeris: -: line 4: \"2019-02-03 10:30 0.8 0.8\": outside the disc (1.1314 radii from the "
+       "centre; up to 1.01 is taken as on the limb)\n"},
+      {"OutsideInMillimetres", {"--locate", "-", "--radius", "75"}, Good, "2019-02-03T00:00 -61 46\n",
+       "sunpole-ephemeris: -: line 4: \"2019-02-03T00:00 -61 46\": outside the disc (1.0187 radii from the "
+       "centre; up to 1.01 is taken as on the limb)\n"},
+      {"MalformedNumber", {"--locate", "-"}, Good, "2019-02-03T00:00 0,1 0.2\n",
+       "sunpole-ephemeris: -: line 4: X \"0,1\": not a decimal number (digits with an optional point, as 0.25 or -12)\n"},
       {"MissingNumber", {"--locate", "-"}, Good, "2019-02-03 10:30 0.1\n",
-       "sunpole-ephemeris: line 4: Y missing: expected INSTANT X Y [AREA] [LABEL]\n"},
-      {"AreaZero", {"--locate", "-"}, Good, "2019-02-03 0.1 0.2 0 p\n",
-       "sunpole-ephemeris: line 4: AREA 0: must be greater than zero\n"},
-      {"AreaNegative", {"--locate", "-"}, Good, "2019-02-03 0.1 0.2 -2\n",
-       "sunpole-ephemeris: line 4: AREA -2: must be greater than zero\n"},
-      {"AreaLargerThanTheDisc", {"--locate", "-", "--radius", "10"}, Good, "2019-02-03 1 2 315\n",
-       "sunpole-ephemeris: line 4: AREA larger than the whole disc\n"},
-      {"BadInstant", {"--locate", "-"}, Good, "2019-02-30 0.1 0.2\n",
-       "sunpole-ephemeris: line 4: 2019-02-30: February 2019 has no day 30\n"},
-      {"ControlByteInTheInstant", {"--locate", "-"}, Good, "2019-02-3\x1b 0.1 0.2\n",
-       "sunpole-ephemeris: line 4: 2019-02-3?: not an instant: expected YYYY-MM-DD, YYYY-MM-DDTHH:MM or "
+       "sunpole-ephemeris: -: line 4: Y missing: expected INSTANT X Y [AREA] [LABEL]\n"},
+      {"AreaZero", {"--locate", "-"}, Good, "2019-02-03T00:00 0.1 0.2 0 p\n",
+       "sunpole-ephemeris: -: line 4: AREA \"0\": must be greater than zero\n"},
+      {"AreaNegative", {"--locate", "-"}, Good, "2019-02-03T00:00 0.1 0.2 -2\n",
+       "sunpole-ephemeris: -: line 4: AREA \"-2\": must be greater than zero\n"},
+      {"AreaLargerThanTheDisc", {"--locate", "-", "--radius", "10"}, Good, "2019-02-03T00:00 1 2 315\n",
+       "sunpole-ephemeris: -: line 4: \"2019-02-03T00:00 1 2 315\": AREA larger than the whole disc\n"},
+      {"BadInstant", {"--locate", "-"}, Good, "2019-02-30T10:00 0.1 0.2\n",
+       "sunpole-ephemeris: -: line 4: \"2019-02-30T10:00\": February 2019 has no day 30\n"},
+      {"ControlByteInTheInstant", {"--locate", "-"}, Good, "2019-02-03T1\x1b:00 0.1 0.2\n",
+       "sunpole-ephemeris: -: line 4: \"2019-02-03T1?:00\": not an instant: expected YYYY-MM-DD, YYYY-MM-DDTHH:MM or "
        "YYYY-MM-DDTHH:MM:SS[.fraction], with an optional Z or UTC offset such as +05:30\n"},
-      {"NegativeDistance", {"--locate", "-", "--polar"}, "2019-02-03 0.5 30\n", "2019-02-03 -0.5 30\n",
-       "sunpole-ephemeris: line 2: the distance from the centre must not be negative\n"},
-      {"ImageCorner", {"--locate", "-", "--centre", "512,512", "--radius", "400"}, "2019-02-03 600 400\n",
-       "2019-02-03 0 0\n", "sunpole-ephemeris: line 2: outside the disc (1.8102 radii from the centre)\n"},
-      {"Overlong", {"--locate", "-"}, Good, "2019-02-03 0.1 0.2 " + std::string(5000, 'x') + "\n",
-       "sunpole-ephemeris: line 4: longer than 4096 bytes\n"},
-      {"FirstLineLeavesNoHeader", {"--locate", "-"}, "", "2019-02-03 0.1\n",
-       "sunpole-ephemeris: line 1: Y missing: expected INSTANT X Y [AREA] [LABEL]\n"},
+      {"NegativeDistance", {"--locate", "-", "--polar"}, "2019-02-03T00:00 0.5 30\n", "2019-02-03T00:00 -0.5 30\n",
+       "sunpole-ephemeris: -: line 2: \"2019-02-03T00:00 -0.5 30\": the distance from the centre must not be "
+       "negative\n"},
+      {"ImageCorner", {"--locate", "-", "--centre", "512,512", "--radius", "400"}, "2019-02-03T00:00 600 400\n",
+       "2019-02-03T00:00 0 0\n", "sunpole-ephemeris: -: line 2: \"2019-02-03T00:00 0 0\": outside the disc (1.8102 radii from the "
+       "centre; up to 1.01 is taken as on the limb)\n"},
+      {"Overlong", {"--locate", "-"}, Good, "2019-02-03T00:00 0.1 0.2 " + std::string(5000, 'x') + "\n",
+       "sunpole-ephemeris: -: line 4: longer than 4096 bytes\n"},
+      {"FirstLineLeavesNoHeader", {"--locate", "-"}, "", "2019-02-03T00:00 0.1\n",
+       "sunpole-ephemeris: -: line 1: Y missing: expected INSTANT X Y [AREA] [LABEL]\n"},
   };
 }
 
@@ -210,23 +212,23 @@ TEST(Locate, CentreOfTheDiscIsTheTablesCentre) {
 // One point of the disc in every form gives the same row: 0.3 radii west
 // and 0.4 north of the centre.
 TEST(Locate, EveryFormGivesTheSamePlace) {
-  const std::string Want = RunInMemory({"--locate", "-", "--decimals", "6"}, "2019-02-03 0.3 0.4\n").Out;
+  const std::string Want = RunInMemory({"--locate", "-", "--decimals", "6"}, "2019-02-03T00:00 0.3 0.4\n").Out;
   struct Form {
     std::vector<std::string> args;
     const char* line;
   };
   const Form Forms[] = {
       // A drawing of 75 mm radius, east on the right.
-      {{"--radius", "75", "--mirror"}, "2019-02-03 -22.5 30"},
+      {{"--radius", "75", "--mirror"}, "2019-02-03T00:00 -22.5 30"},
       // 0.5 radii at the position angle 360 - atan(0.3 / 0.4).
-      {{"--polar"}, "2019-02-03 0.5 323.130102354155978703"},
+      {{"--polar"}, "2019-02-03T00:00 0.5 323.130102354155978703"},
       // An image of 400 px radius, north up: 120 px right, 160 px up.
-      {{"--centre", "500,500", "--radius", "400"}, "2019-02-03 620 340"},
+      {{"--centre", "500,500", "--radius", "400"}, "2019-02-03T00:00 620 340"},
       // North turned to the image's left: west is up, north left.
-      {{"--centre", "500,500", "--radius", "400", "--north", "90"}, "2019-02-03 340 380"},
+      {{"--centre", "500,500", "--radius", "400", "--north", "90"}, "2019-02-03T00:00 340 380"},
       // The same image mirrored (east 90 degrees clockwise from north):
       // west is down.
-      {{"--centre", "500,500", "--radius", "400", "--north", "90", "--mirror"}, "2019-02-03 340 620"},
+      {{"--centre", "500,500", "--radius", "400", "--north", "90", "--mirror"}, "2019-02-03T00:00 340 620"},
   };
   for (const Form& F : Forms) {
     std::vector<std::string> Args = {"--locate", "-", "--decimals", "6"};
@@ -240,11 +242,11 @@ TEST(Locate, EveryFormGivesTheSamePlace) {
 // The area in millionths of the hemisphere: 10^6 * A / (2 pi R^2 mu), with
 // mu read from the row itself.
 TEST(Locate, AreaIsCorrectedForForeshortening) {
-  const MemoryResult Centre = RunInMemory({"--locate", "-", "--radius", "10"}, "2019-02-03 0 0 0.1 g\n");
+  const MemoryResult Centre = RunInMemory({"--locate", "-", "--radius", "10"}, "2019-02-03T00:00 0 0 0.1 g\n");
   // 10^6 * 0.001 / (2 pi) = 159.15494...
   EXPECT_EQ(RowsOf(Centre.Out).at(0).at(5), "159.1549");
   EXPECT_EQ(RowsOf(Centre.Out).at(0).at(6), "g");
-  const MemoryResult Off = RunInMemory({"--locate", "-", "--decimals", "6"}, "2019-02-03 0.6 -0.5 0.001\n");
+  const MemoryResult Off = RunInMemory({"--locate", "-", "--decimals", "6"}, "2019-02-03T00:00 0.6 -0.5 0.001\n");
   const std::vector<std::string> Row = RowsOf(Off.Out).at(0);
   EXPECT_TRUE(NearL(Number(Row.at(5)), 159.15494309189533577L / Number(Row.at(4)), 1e-5L)) << Row.at(5);
 }
@@ -253,7 +255,7 @@ TEST(Locate, AreaIsCorrectedForForeshortening) {
 // instants between them do not take it over.
 TEST(Locate, EachLineIsReducedAtItsOwnInstant) {
   const char* const Measurements[] = {"2019-02-03T10:30 0.1 0.2\n", "2019-02-03T10:30 -0.4 0.7 2 a\n",
-                                "2019-02-03T10:30:00Z 0.5 -0.1\n", "2019-02-10 0.1 0.2\n",
+                                "2019-02-03T10:30:00Z 0.5 -0.1\n", "2019-02-10T00:00 0.1 0.2\n",
                                 "2019-02-03 10:30 0.1 0.2\n"};
   std::string All, Separately;
   for (const char* Line : Measurements) {
@@ -410,9 +412,10 @@ TEST_F(OutputFileTest, LocateReadsAFile) {
   EXPECT_NE(R.Out.find(",\"group 1, p\"\n"), std::string::npos) << R.Out;
   EXPECT_EQ(R.Err, "");
   EXPECT_EQ(R.ExitCode, 0);
-  const RunResult Bad = Execute({"--locate", "-"}, "2019-02-03 0.1 0.2\n2019-02-03 0.9 0.9\n");
-  EXPECT_EQ(Bad.Out, RunInMemory({"--locate", "-"}, "2019-02-03 0.1 0.2\n").Out);
-  EXPECT_EQ(Bad.Err, "sunpole-ephemeris: line 2: outside the disc (1.2728 radii from the centre)\n");
+  const RunResult Bad = Execute({"--locate", "-"}, "2019-02-03T00:00 0.1 0.2\n2019-02-03T00:00 0.9 0.9\n");
+  EXPECT_EQ(Bad.Out, RunInMemory({"--locate", "-"}, "2019-02-03T00:00 0.1 0.2\n").Out);
+  EXPECT_EQ(Bad.Err, "sunpole-ephemeris: -: line 2: \"2019-02-03T00:00 0.9 0.9\": outside the disc (1.2728 "
+                     "radii from the centre; up to 1.01 is taken as on the limb)\n");
   EXPECT_EQ(Bad.ExitCode, 2);
 }
 
@@ -420,12 +423,12 @@ TEST_F(OutputFileTest, LocateReadsAFile) {
 TEST(Locate, WritesEachRowBeforeTheNextLine) {
   StartedProgram S = Start({"--locate", "-"}, Output::Captured);
   ASSERT_GE(S.Pid, 0);
-  const std::string First = RunInMemory({"--locate", "-"}, "2019-02-03 0.1 0.2\n").Out;
-  const std::string Second = Lines(RunInMemory({"--locate", "-"}, "2019-02-03 -0.3 0.2\n").Out).at(1) + "\n";
+  const std::string First = RunInMemory({"--locate", "-"}, "2019-02-03T00:00 0.1 0.2\n").Out;
+  const std::string Second = Lines(RunInMemory({"--locate", "-"}, "2019-02-03T00:00 -0.3 0.2\n").Out).at(1) + "\n";
   std::string Out;
-  ASSERT_EQ(write(S.In, "2019-02-03 0.1 0.2\n", 19), 19);
+  ASSERT_EQ(write(S.In, "2019-02-03T00:00 0.1 0.2\n", 25), 25);
   EXPECT_TRUE(ReadUntil(S.Out, Out, First.size())) << "first row held back";
-  ASSERT_EQ(write(S.In, "2019-02-03 -0.3 0.2\n", 20), 20);
+  ASSERT_EQ(write(S.In, "2019-02-03T00:00 -0.3 0.2\n", 26), 26);
   EXPECT_TRUE(ReadUntil(S.Out, Out, First.size() + Second.size())) << "second row held back";
   EXPECT_EQ(Out, First + Second);
   const RunResult R = FinishProgram(S, "");

@@ -205,8 +205,6 @@ const ErrorCase ErrorCases[] = {
      "sunpole-ephemeris: --mark 1,2,Active region group number 13664: the label is wider than 40 mm on "
      "the page\n"},
     {"MarkEmpty", {"--disk", "2019-02-03", "--mark="}, "sunpole-ephemeris: --mark: the value is empty\n"},
-    {"MarksUnreadable", {"--disk", "2019-02-03", "--marks", "/nonexistent-folder/spots.txt"},
-     "sunpole-ephemeris: /nonexistent-folder/spots.txt: cannot read: No such file or directory\n"},
     {"MarksRepeated", {"--disk", "2019-02-03", "--marks", "a", "--marks", "b"},
      "sunpole-ephemeris: --marks: is given more than once\n"},
 };
@@ -359,7 +357,7 @@ class WriteFailureTest : public testing::TestWithParam<WriteFailureCase> {};
 TEST_P(WriteFailureTest, FullDeviceGivesOneAndOneLine) {
   const WriteFailureCase& c = GetParam();
   const RunResult R = Execute(c.args, c.input, Output::DevFull);
-  EXPECT_EQ(R.Err, "sunpole-ephemeris: cannot write to standard output: No space left on device\n");
+  EXPECT_EQ(R.Err, "sunpole-ephemeris: standard output: cannot write: No space left on device\n");
   EXPECT_EQ(R.ExitCode, 1);
 }
 

@@ -11,11 +11,8 @@
 // - the value and the line agree: for numbers without comma or blank,
 //   "LAT,LON,LABEL" and "LAT LON LABEL" are accepted together and give
 //   the same mark.
-// And on the input as a whole marks file (first byte 0xA5), read through a
-// source that hands it out in small pieces, with the line count kept
-// here: the marks are those of the lines that hold one, in their order;
-// the first bad line (a refused mark, or longer than 4096 bytes) is
-// reported as "line N: " with N counted here, and its problem.
+// A whole marks file, read line by line, is the line source's harness's
+// (line_source_fuzz.cpp), which runs this parser on every line it gives.
 
 #include <cmath>
 #include <cstddef>
@@ -113,58 +110,9 @@ bool CheckLine(const std::string& Line, const std::string& Where, DiscMark& M, s
   return true;
 }
 
-// A line that holds no mark: blank, or '#' first after the blanks (one CR
-// at the end, or a CR alone, not counting).
-bool HoldsNoMark(std::string Line) {
-  Line = Trimmed(Line);
-  if (Line == "\r") return true;
-  if (!Line.empty() && Line.back() == '\r') Line = Trimmed(Line.substr(0, Line.size() - 1));
-  return Line.empty() || Line[0] == '#';
-}
-
-void CheckFile(const std::string& Text) {
-  std::vector<DiscMark> Want;
-  std::string WantProblem;
-  uint64_t Number = 0;
-  for (std::size_t Start = 0; Start < Text.size() && WantProblem.empty();) {
-    const std::size_t End = Text.find('\n', Start);
-    std::string Line = Text.substr(Start, End == std::string::npos ? std::string::npos : End - Start);
-    Start = End == std::string::npos ? Text.size() : End + 1;
-    ++Number;
-    const std::string At = "line " + std::to_string(Number) + ": ";
-    if (Line.size() > LongestMarksLine) {
-      WantProblem = At + "longer than 4096 bytes";
-      break;
-    }
-    if (Number == 1 && Line.rfind("\xEF\xBB\xBF", 0) == 0) Line.erase(0, 3);
-    if (HoldsNoMark(Line)) continue;
-    DiscMark M;
-    std::string Problem;
-    if (CheckLine(Line, "marks.txt", M, Problem)) Want.push_back(M);
-    else WantProblem = At + Problem;
-  }
-  StringSource Source;
-  Source.Data = Text;
-  std::vector<DiscMark> Marks;
-  std::string Problem;
-  const bool Read = ReadMarks(SourceFrom(Source), Marks, Problem);
-  FUZZ_CHECK(Read == WantProblem.empty(), Shown(Text) + ": " + Shown(Problem) + ", want " + Shown(WantProblem));
-  if (!Read) {
-    FUZZ_CHECK(Problem == WantProblem, Shown(Text) + ": " + Shown(Problem) + ", want " + Shown(WantProblem));
-    return;
-  }
-  FUZZ_CHECK(Marks.size() == Want.size(), Shown(Text));
-  for (std::size_t K = 0; K < Marks.size(); ++K) FUZZ_CHECK(SameMark(Marks[K], Want[K]), Shown(Text));
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, std::size_t Size) {
-  if (Size > 0 && Data[0] == 0xA5) {
-    if (Size > 9000) return 0;
-    CheckFile(std::string(reinterpret_cast<const char*>(Data) + 1, Size - 1));
-    return 0;
-  }
   if (Size > 4096) return 0;
   const std::string Text(reinterpret_cast<const char*>(Data), Size);
   CheckOption(Text);
