@@ -9,12 +9,14 @@ const orientation = document.getElementById('orientation');
 const fields = ['p', 'b0', 'l0', 'rotation', 'radius'];
 
 // Shows the orientation of the instant typed, or the command's message for
-// a text that is not one; an empty field clears it.
+// a text that is not one, leaving what was shown; an empty field clears
+// it.
 function showOrientation() {
   const text = instant.value.trim();
   if (text === '') {
     problem.hidden = true;
-    for (const name of fields) delete orientation.dataset[name];
+    instant.removeAttribute('aria-invalid');
+    for (const name of ['instant', ...fields]) delete orientation.dataset[name];
     orientation.querySelectorAll('dd').forEach((dd) => { dd.textContent = ''; });
     return;
   }
