@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "bench/page_bench.h"
+#include "page_bench.h"
 
 namespace {
 template <typename Loop>

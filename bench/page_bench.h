@@ -13,8 +13,8 @@
 
 #include <string>
 
-#include "ephemeris_tool/locate.h"
-#include "ephemeris_tool/table.h"
+#include "measurement/locate.h"
+#include "measurement/table.h"
 #include "sunpole/heliographic.h"
 
 inline double PageBenchOrientations(int Count) {

@@ -2,7 +2,7 @@
 // the WebAssembly runs the same code as the native sunpole_page_bench.
 #include <emscripten/emscripten.h>
 
-#include "bench/page_bench.h"
+#include "page_bench.h"
 
 extern "C" {
 EMSCRIPTEN_KEEPALIVE double sunpole_bench_orientations(int Count) {

@@ -20,12 +20,12 @@
 #include <emscripten/emscripten.h>
 
 #include "common/byte_io.h"
-#include "ephemeris/constants.h"
-#include "ephemeris/extended_trig.h"
-#include "ephemeris_tool/instant.h"
-#include "ephemeris_tool/table.h"
-#include "ephemeris_tool/tool.h"
+#include "measurement/instant.h"
+#include "measurement/table.h"
+#include "sunpole/angles.h"
+#include "sunpole/extended_trig.h"
 #include "sunpole/heliographic.h"
+#include "tool.h"  // the command's in-memory entry, RunTool
 
 namespace {
 
