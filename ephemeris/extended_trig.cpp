@@ -89,27 +89,27 @@ Square SquareOf(long double Hi) {
   return Q;
 }
 
-// A kernel's result: Value is its sum rounded to extended, Value + Remainder
-// the sum itself (exactly), and the exact sine or cosine of Hi + Lo lies
-// within Bound of Value + Remainder.
+// A kernel's result: the sum of two extended values Sum + Tail, the sine or
+// cosine rounded to extended being Sum + Tail rounded, and the exact value
+// within |Bound| of Sum + Tail (Bound of either sign).
 struct Estimate {
-  long double Value, Remainder, Bound;
+  long double Sum, Tail, Bound;
 };
 
-// Whether every number within Bound of Value + Remainder rounds to Value:
-// then Value is the exact result rounded to nearest.  Rounding is monotonic,
-// so the two ends of the interval decide; Bound carries a margin for the
-// rounding of Remainder - Bound and Remainder + Bound.
-inline bool Decided(const Estimate& E) {
-  return E.Value + (E.Remainder - E.Bound) == E.Value + (E.Remainder + E.Bound);
+// Whether every number within |Bound| of Sum + Tail rounds to the same
+// extended value: then that is the exact result rounded to nearest.
+// Rounding is monotonic, so the two ends of the interval decide; Bound
+// carries a margin for the roundings of Tail - Bound and Tail + Bound.
+__attribute__((always_inline)) inline bool Decided(const Estimate& E) {
+  return E.Sum + (E.Tail - E.Bound) == E.Sum + (E.Tail + E.Bound);
 }
 
 // Rounding errors of the kernels, in units of u = 2^-64 (the x87's unit
 // roundoff at 64 bits), relative to the one term of each kernel that is
 // evaluated in plain extended arithmetic (see the kernels); and the bound
 // of everything else, relative to the result.
-constexpr long double SineTermError = 11.0L * 0x1p-64L;
-constexpr long double CosineTermError = 13.0L * 0x1p-64L;
+constexpr long double SineTermError = 5.5L * 0x1p-64L;
+constexpr long double CosineTermError = 14.0L * 0x1p-64L;
 constexpr long double ResultError = 0x1p-100L;
 
 // 1/24, for the sine's term of Lo.
@@ -119,15 +119,14 @@ constexpr long double Cos4 = 0.0416666666666666666666666666666667L;
 // a unit in the last place of Hi:
 //   Hi + Hi^3 * (-1/6) + Hi^3 * Hi^2 * (Sin5 + ...) + Lo * cos Hi,
 // cos Hi as 1 - Hi^2/2 + Hi^4/24.  Hi^2, Hi^3 and Hi^3 * (-1/6) are formed
-// exactly as pairs and summed exactly with Hi.  The rest, at most 0.0032 of
-// the result, is in plain extended arithmetic: its term Hi^5 * (Sin5 + ...)
-// (Fifth) within 7.1 u of its value (the roundings of Hi^2, Hi^3, the
-// coefficients, the Horner sum and two products), the two additions into
-// Small and the one into the tail each within u of Fifth and u^2 of the
-// result, and the terms of Lo left out within 0.21 u of Fifth: 10.3 u of
-// Fifth in all, and 2^-110 of the result for the pairs' own roundings and
-// the reduced argument's 128 bits.
-Estimate SineKernel(long double Hi, long double Lo, const Square& Q) {
+// exactly as pairs and summed exactly with Hi and the term Hi^5 * (Sin5 +
+// ...) (Fifth, at most 0.0032 of the result).  Fifth itself is in plain
+// extended arithmetic, its inputs' roundings undone to first order: within
+// 4.1 u of its value (the coefficients and the Horner sum 2.07 u, two
+// products); the terms of Lo left out add 0.21 u of Fifth.  The rest, the
+// small parts of the pairs summed in extended, and the reduced argument's
+// 128 bits, stay within 2^-110 of the result.
+__attribute__((always_inline)) inline Estimate SineKernel(long double Hi, long double Lo, const Square& Q) {
   const long double Z = Q.Z;
   long double Cube, CubeError;
   TwoProduct(Hi, Z, Cube, CubeError);
@@ -138,14 +137,18 @@ Estimate SineKernel(long double Hi, long double Lo, const Square& Q) {
   const long double Rest =
       Sin5 + Z * (Sin7 + Z * (Sin9 + Z * (Sin11 + Z * (Sin13 + Z * (Sin15 + Z * (Sin17 +
              Z * (Sin19 + Z * Sin21)))))));
-  const long double Fifth = Cube * (Z * Rest);
-  const long double Small = Fifth + ThirdError + Lo * (1.0L - Z * (0.5L - Z * Cos4));
+  const long double ZRest = Z * Rest;
+  const long double Fifth = Cube * ZRest;
+  // The roundings of Hi^3 and Hi^2 in Fifth, to first order.
+  const long double FifthError = CubeError * ZRest + Cube * (Q.ZError * Rest);
   long double Sum, SumError;
   TwoSum(Hi, Third, Sum, SumError);
-  const long double Tail = SumError + Small;
-  const long double Value = Sum + Tail;
-  return {Value, Tail - (Value - Sum),
-          std::fabs(Fifth) * SineTermError + std::fabs(Value) * ResultError};
+  long double Total, TotalError;
+  TwoSum(Sum, Fifth, Total, TotalError);
+  const long double Tail = (SumError + TotalError) +
+                           ((ThirdError + FifthError) + Lo * (1.0L - Z * (0.5L - Z * Cos4)));
+  // Fifth and Total have the sign of Hi.
+  return {Total, Tail, Fifth * SineTermError + Total * ResultError};
 }
 
 // cos(Hi + Lo) for the same Hi and Lo:
@@ -156,7 +159,7 @@ Estimate SineKernel(long double Hi, long double Lo, const Square& Q) {
 // into Small and one into the tail, each within u of Sixth, and the terms of
 // Lo left out, within 0.23 u of Sixth: 12.3 u of Sixth in all, and 2^-110 of
 // the result as for the sine.
-Estimate CosineKernel(long double Hi, long double Lo, const Square& Q) {
+__attribute__((always_inline)) inline Estimate CosineKernel(long double Hi, long double Lo, const Square& Q) {
   const long double Z = Q.Z;
   long double One, OneError;  // 1 - Z/2
   TwoSum(1.0L, -0.5L * Z, One, OneError);
@@ -174,10 +177,8 @@ Estimate CosineKernel(long double Hi, long double Lo, const Square& Q) {
                             Lo * (Hi * (1.0L + Z * (MinusSixthHigh + Z * Sin5)));
   long double Sum, SumError;
   TwoSum(One, Term, Sum, SumError);
-  const long double Tail = SumError + Small;
-  const long double Value = Sum + Tail;
-  return {Value, Tail - (Value - Sum),
-          std::fabs(Sixth) * CosineTermError + std::fabs(Value) * ResultError};
+  // Sixth is negative, Sum positive.
+  return {Sum, SumError + Small, Sixth * CosineTermError - Sum * ResultError};
 }
 
 // ---------------------------------------------------------------- reduction
@@ -336,19 +337,31 @@ struct Wide {
   uint64_t W[3];
 };
 
-// floor(A * B / 2^192).
+// floor(A * B / 2^192), less by at most one: the products of the lowest
+// words, below 2^130 in all, are left out.
 Wide MultiplyHigh(const Wide& A, const Wide& B) {
-  uint64_t P[6] = {};
-  for (int I = 0; I < 3; ++I) {
-    unsigned __int128 Carry = 0;
-    for (int J = 0; J < 3; ++J) {
-      Carry += static_cast<unsigned __int128>(A.W[I]) * B.W[J] + P[I + J];
-      P[I + J] = static_cast<uint64_t>(Carry);
-      Carry >>= 64;
-    }
-    P[I + 3] = static_cast<uint64_t>(Carry);
-  }
-  return {{P[3], P[4], P[5]}};
+  using Twice = unsigned __int128;
+  Twice Low = 0;  // the column sum below 2^128, the carries above it in High
+  uint64_t High = 0;
+  const auto Add = [&](uint64_t X, uint64_t Y) {
+    const Twice P = static_cast<Twice>(X) * Y;
+    Low += P;
+    High += Low < P;
+  };
+  const auto NextColumn = [&] {
+    Low = (Low >> 64) | (static_cast<Twice>(High) << 64);
+    High = 0;
+  };
+  Add(A.W[0], B.W[2]);
+  Add(A.W[1], B.W[1]);
+  Add(A.W[2], B.W[0]);
+  NextColumn();
+  Add(A.W[1], B.W[2]);
+  Add(A.W[2], B.W[1]);
+  const uint64_t Word3 = static_cast<uint64_t>(Low);
+  NextColumn();
+  Add(A.W[2], B.W[2]);  // the product is below 2^384: High stays 0
+  return {{Word3, static_cast<uint64_t>(Low), static_cast<uint64_t>(Low >> 64)}};
 }
 
 // A - B for A >= B.
@@ -559,7 +572,7 @@ long double Sine(long double X) {
   const Square Q = SquareOf(R.Hi);
   const bool Odd = (R.Quadrant & 1) != 0;
   const Estimate E = Odd ? CosineKernel(R.Hi, R.Lo, Q) : SineKernel(R.Hi, R.Lo, Q);
-  const long double Value = Decided(E) ? E.Value : AccurateValue(Magnitude, Odd);
+  const long double Value = Decided(E) ? E.Sum + E.Tail : AccurateValue(Magnitude, Odd);
   // Quadrants 2 and 3 negate; so does a negative X.
   return ((R.Quadrant & 2) != 0) != (X < 0.0L) ? -Value : Value;
 }
@@ -573,7 +586,7 @@ long double Cosine(long double X) {
   // cos(N*pi/2 + R): cos R, -sin R, -cos R, sin R.
   const bool Odd = (R.Quadrant & 1) != 0;
   const Estimate E = Odd ? SineKernel(R.Hi, R.Lo, Q) : CosineKernel(R.Hi, R.Lo, Q);
-  const long double Value = Decided(E) ? E.Value : AccurateValue(Magnitude, !Odd);
+  const long double Value = Decided(E) ? E.Sum + E.Tail : AccurateValue(Magnitude, !Odd);
   return R.Quadrant == 1 || R.Quadrant == 2 ? -Value : Value;
 }
 
@@ -593,8 +606,10 @@ void SineCosine(long double X, long double& S, long double& C) {
   const Square Q = SquareOf(R.Hi);
   const Estimate SinEstimate = SineKernel(R.Hi, R.Lo, Q);
   const Estimate CosEstimate = CosineKernel(R.Hi, R.Lo, Q);
-  const long double SinR = Decided(SinEstimate) ? SinEstimate.Value : AccurateValue(Magnitude, false);
-  const long double CosR = Decided(CosEstimate) ? CosEstimate.Value : AccurateValue(Magnitude, true);
+  const long double SinR = Decided(SinEstimate) ? SinEstimate.Sum + SinEstimate.Tail
+                                                : AccurateValue(Magnitude, false);
+  const long double CosR = Decided(CosEstimate) ? CosEstimate.Sum + CosEstimate.Tail
+                                                : AccurateValue(Magnitude, true);
   long double SinMagnitude, CosValue;
   switch (R.Quadrant) {
     case 0: SinMagnitude = SinR; CosValue = CosR; break;

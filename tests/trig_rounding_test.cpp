@@ -247,10 +247,13 @@ TEST(TrigRoundingEdges, LargestArgumentsAndQuarterTurn) {
 
 // ------------------------------------------------------------ hard cases
 
-// Arguments whose sine or cosine lies within 10^-3 units in the last place
-// of a midpoint between two extended numbers, and the correctly rounded
-// results, all as 80-bit patterns.  The first is sin M3 of the Sun theory
-// for 25 January of the year -2^31 at 02:57:42 UT.
+// Arguments whose sine or cosine lies within 1.2 * 10^-3 units in the last
+// place of a midpoint between two extended numbers, and the correctly
+// rounded results, all as 80-bit patterns; beside each, the argument and
+// the distance from the midpoint in units of the last place.  The first is
+// sin M3 of the Sun theory for 25 January of the year -2^31 at 02:57:42 UT;
+// the others, within 5 * 10^-4, are taken from draws that the fast kernels
+// left open.
 struct HardCase {
   const char* label;
   Pattern X, Sin, Cos;
@@ -258,8 +261,38 @@ struct HardCase {
 };
 
 const HardCase HardCases[] = {
-    {"SunTheoryYearMinus2To31", {0xC000, 0x928D189CB5E0FA52u}, {0xBFFE, 0xC09EB3A793F967C7u},
-     {0x0000, 0x0000000000000000u}, false},
+    {"SunTheoryYearMinus2To31", {0xC000, 0x928D189CB5E0FA52u},
+     {0xBFFE, 0xC09EB3A793F967C7u}, {0xBFFE, 0xA89F5F2CF6C1EF2Bu}, false},  // -2.28986182502514136862, 0.0011488
+    {"SineOf0_45", {0x3FFD, 0xE6FD8B5525060C01u},
+     {0x3FFD, 0xDF3BDCAA0E046E47u}, {0x3FFE, 0xE662CA71C7895224u}, false},  // 0.451153139251356888356, 0.0000222
+    {"SineOf0_54", {0x3FFE, 0x8B201E88D792FA00u},
+     {0x3FFE, 0x8460A3A1F2E3A025u}, {0x3FFE, 0xDB1DEA89482D80E1u}, false},  // 0.54345885125037432517, 0.0001074
+    {"CosineOf0_63", {0x3FFE, 0xA024AD7054EABF13u},
+     {0x3FFE, 0x95E6AC47AF209919u}, {0x3FFE, 0xCF85CF8EF8EC1653u}, true},  // 0.625559654164059773449, 0.0004670
+    {"CosineOf1_27", {0x3FFF, 0xA2222EC562D50388u},
+     {0x3FFE, 0xF44072B4DF69B281u}, {0x3FFD, 0x995302F7634CB4C5u}, true},  // 1.26666817319861745115, 0.0000662
+    {"CosineOf5_14", {0x4001, 0xA47D1279C02C6250u},
+     {0xBFFE, 0xE8EBCD30B1A40D92u}, {0x3FFD, 0xD47339CB348C76E1u}, true},  // 5.14026759890965604521, 0.0000880
+    {"SineOf6_79", {0x4001, 0xD91FA17A61AC1589u},
+     {0x3FFD, 0xF654AC7B435EFB5Fu}, {0x3FFE, 0xE06CA24D27A217FEu}, false},  // 6.78511117842333772278, 0.0002066
+    {"CosineOf14483", {0x400C, 0xE24CCDB127A0E8E6u},
+     {0x3FFD, 0xE2B8E86B606C7BD6u}, {0x3FFE, 0xE5885D8EB80B4C14u}, true},  // 14483.2008711044274829, 0.0000427
+    {"CosineOf3796", {0x400A, 0xED404E30F35CF848u},
+     {0x3FFE, 0xD3EA4E4AF2A5C513u}, {0x3FFE, 0x8F9FCE8730C957F5u}, true},  // 3796.01908965171561938, 0.0000399
+    {"SineOf11532", {0x400C, 0xB431DB301CD75B7Eu},
+     {0x3FFD, 0xA24FCE091AE8A948u}, {0xBFFE, 0xF2CBAF5AA1348FC2u}, false},  // 11532.4640507227367134, 0.0002650
+    {"CosineOf3_3e10", {0x4021, 0xF7AF42485E9EE41Fu},
+     {0x3FFE, 0xD35597B929271EDFu}, {0xBFFE, 0x907A47E1D8BEBF75u}, true},  // 33243664962.956895886, 0.0000631
+    {"CosineOf1_2e15", {0x4031, 0x8A9CC232FF63C13Fu},
+     {0x3FFE, 0x96A072D2ED9963A0u}, {0xBFFE, 0xCEFF1F75AF46B858u}, true},  // 1219247021226782.03894, 0.0004320
+    {"SineOf2_4e13", {0x402B, 0xB1859F3BF3B32279u},
+     {0xBFFE, 0x9F3A48B291DCAB6Du}, {0xBFFE, 0xC874B2B4F0F9D3E0u}, false},  // 24398432534134.3918324, 0.0001706
+    {"CosineOf1_0e1076", {0x4DF5, 0xA9F0F27FFDE66B0Du},
+     {0xBFFE, 0xDF7430BEEA54C149u}, {0x3FFD, 0xF9D5BB96A03B428Eu}, true},  // 1.00993451498589955636e+1076, 0.0000075
+    {"SineOf4_9e1816", {0x5791, 0xF1192398D604FBB9u},
+     {0xBFFD, 0x8218850E36220416u}, {0xBFFE, 0xF79916D7FADE6929u}, false},  // 4.8975382189052721747e+1816, 0.0000798
+    {"SineOf1_4e233", {0x4305, 0xAE3887F66BAD96DDu},
+     {0x3FFE, 0xB4A936967EB66450u}, {0x3FFE, 0xB560816B70C4D6DCu}, false},  // 1.35240491142415879587e+233, 0.0000918
 };
 
 class TrigHardCase : public testing::TestWithParam<HardCase> {};
@@ -271,11 +304,9 @@ TEST_P(TrigHardCase, RoundsToTheNearerNeighbour) {
   Reference(X, WantS, WantC);
   // The table against MPFR, and that the case is hard.
   ASSERT_TRUE(SameBits(WantS, ValueOf(H.Sin))) << Text(WantS);
-  if (H.Cos.SignExponent != 0) {
-    ASSERT_TRUE(SameBits(WantC, ValueOf(H.Cos))) << Text(WantC);
-  }
+  ASSERT_TRUE(SameBits(WantC, ValueOf(H.Cos))) << Text(WantC);
   const long double Near = H.OfCosine ? WantC : WantS;
-  EXPECT_GT(std::fabs(PlaceInUnit(X, H.OfCosine, Near)), 0.499);
+  EXPECT_GT(std::fabs(PlaceInUnit(X, H.OfCosine, Near)), 0.5 - 1.2e-3);
   EXPECT_TRUE(RoundedCorrectly(X));
   EXPECT_TRUE(RoundedCorrectly(-X));
 }
