@@ -18,11 +18,10 @@ work=build/trig-pair
 mkdir -p "$work"
 git show "$revision:ephemeris/extended_trig.cpp" >"$work/extended_trig_other.cpp"
 
-flags=(-O2 -ffp-contract=off -I. -Iephemeris/include)
+flags=(-O2 -ffp-contract=off -I. -Iephemeris/include -Icommon/include)
 objects=()
-for source in ephemeris/heliographic.cpp ephemeris/julian_date.cpp ephemeris/nutation.cpp \
-              ephemeris/nutation_series.cpp ephemeris/solar_axis.cpp ephemeris/sun_theory.cpp \
-              bench/stage_dump.cpp bench/sample_instants.cpp; do
+for source in ephemeris/*.cpp bench/stage_dump.cpp bench/sample_instants.cpp; do
+  [ "$source" = ephemeris/extended_trig.cpp ] && continue
   object="$work/$(basename "$source" .cpp).o"
   g++ "${flags[@]}" -c "$source" -o "$object"
   objects+=("$object")
