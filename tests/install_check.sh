@@ -318,8 +318,7 @@ check_ephemeris_version() {
 check_version() {
   local version=$1 src=$2 ephemeris=$3
   local got
-  # The first released section, below a section of unreleased changes if any.
-  got=$(grep '^## ' "$src/CHANGELOG.md" | grep -v -m1 '^## Unreleased$')
+  got=$(grep -m1 '^## ' "$src/CHANGELOG.md")
   [[ "$got" == "## $version "* ]] || fail "CHANGELOG.md starts with '$got', want version $version"
   got=$(head -n 1 "$src/packaging/debian/changelog")
   [[ "$got" == "sunpole ($version) "* ]] || fail "the Debian change log starts with '$got'"
