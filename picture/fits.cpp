@@ -31,6 +31,11 @@ constexpr double DegreesPerRadian = 180.0 / Pi;
 
 bool IsDigit(char C) { return C >= '0' && C <= '9'; }
 
+char Printable(char C) {
+  const unsigned char U = static_cast<unsigned char>(C);
+  return U >= 32 && U < 127 ? C : '?';
+}
+
 std::string Trimmed(const std::string& Text) {
   std::size_t Begin = 0, End = Text.size();
   while (Begin < End && Text[Begin] == ' ') ++Begin;
@@ -45,7 +50,9 @@ std::string Upper(std::string Text) {
 }
 
 // The value of a card (columns 11 to 80 after "= "): a quoted string with
-// '' for a quote, else the text before a comment's '/', trimmed.
+// '' for a quote, else the text before a comment's '/', trimmed.  A byte
+// outside printable ASCII, which a header may not hold, becomes '?', so
+// that a text shown on the page is always one line.
 struct CardValue {
   bool IsString = false;
   std::string Text;
@@ -67,14 +74,15 @@ CardValue ValueOf(const char* Card) {
         }
         break;
       }
-      Value.Text += Card[Pos++];
+      Value.Text += Printable(Card[Pos++]);
     }
     Value.Text = Trimmed(Value.Text);
     return Value;
   }
   std::size_t End = Pos;
   while (End < CardSize && Card[End] != '/') ++End;
-  Value.Text = Trimmed(std::string(Card + Pos, End - Pos));
+  for (std::size_t I = Pos; I < End; ++I) Value.Text += Printable(Card[I]);
+  Value.Text = Trimmed(Value.Text);
   return Value;
 }
 

@@ -308,13 +308,14 @@ struct BoxSumImage {
 // The limb point of a crossing between positions Cross and Cross + 1 of a
 // line (a row when AlongRow, at fixed coordinate Fixed; else a column).
 // Along the line the pixels are summed over the line and its two
-// neighbours, and the step from one sum to the next is largest where the
-// limb crosses: placed with a parabola through that step and its
-// neighbours, at the boundary between the two pixels.  The narrow step
-// keeps the limb's darkening inside from pulling the point inward.  False
-// when the largest step is too near the frame, or the gradient there points
-// more across the line than along it (the other scan measures that stretch
-// of the limb better).
+// neighbours; the largest step from one sum to the next near the crossing
+// is the limb, placed at the centroid of that step and its two neighbours
+// (a limb that falls inside one pixel splits its drop between two steps in
+// proportion to where it lies).  The step two pixels further inside is the
+// slope of the limb's darkening, taken off the inner neighbour, so that it
+// does not pull the point inward.  False when the largest step is too near
+// the frame, or the gradient there points more across the line than along
+// it (the other scan measures that stretch of the limb better).
 bool LimbPointAt(const BoxSumImage& Image, bool AlongRow, int32_t Fixed, int32_t Cross,
                  std::vector<ImagePoint>& Points, std::vector<ImagePoint>& Brighter) {
   const int32_t Count = AlongRow ? Image.Width : Image.Height;
@@ -350,7 +351,11 @@ bool LimbPointAt(const BoxSumImage& Image, bool AlongRow, int32_t Fixed, int32_t
                                  : Image.At(Fixed + 1, Best) - Image.At(Fixed - 1, Best);
   const int32_t AlongMagnitude = 2 * std::abs(Along);
   if (AlongRow ? std::abs(Other) > AlongMagnitude : std::abs(Other) >= AlongMagnitude) return false;
-  const double B = std::max(0.0, Before), A = std::max(0.0, After);
+  // The step two further inside is the darkening's own slope; the inner
+  // neighbour's share of it is not the limb's step.
+  const double Slope = std::max(0, Sign > 0 ? Step(Best + 2) : Step(Best - 2));
+  const double B = std::max(0.0, Sign > 0 ? Before : Before - Slope);
+  const double A = std::max(0.0, Sign > 0 ? After - Slope : After);
   double Offset = (A - B) / (B + Peak + A);
   const double Place = Best + 1.0 + Offset;
   const double At = Fixed + 0.5;

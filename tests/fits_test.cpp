@@ -182,7 +182,7 @@ TEST(FitsHeaderTest, ReadsThePlacingValuesAndASingleEmptyPlane) {
        Card("CTYPE1", "'HPLN-TAN'"), Card("CTYPE2", "'HPLT-TAN'"), Card("CUNIT1", "'arcsec  '"),
        Card("CRPIX1", "1.5"), Card("CRVAL2", "-2.5E+01 / arcsec"), Card("CROTA", "12.5"),
        Card("RSUN_ARC", "975.3"), Card("DSUN_OBS", "1.47D11"), "COMMENT = 'not a value card'",
-       Card("PC1_2", "0.25")},
+       Card("PC1_2", "0.25"), Card("CUNIT2", std::string("'arc\x01sec\xF8'"))},
       {1, 2, 3, 4});
   const FitsPicture P = ReadFits(File.data(), File.size());
   ASSERT_TRUE(P.Read) << P.Problem;
@@ -190,6 +190,8 @@ TEST(FitsHeaderTest, ReadsThePlacingValuesAndASingleEmptyPlane) {
   EXPECT_EQ(H.DateObs, "2014-01-01T00:00:07.84");
   EXPECT_EQ(H.Ctype1, "HPLN-TAN");
   EXPECT_EQ(H.Cunit1, "arcsec");
+  // Bytes a header may not hold, shown as '?' so the text stays one line.
+  EXPECT_EQ(H.Cunit2, "arc?sec?");
   EXPECT_TRUE(H.Crpix1.Present && H.Crpix1.Value == 1.5);
   EXPECT_FALSE(H.Crpix2.Present);
   EXPECT_TRUE(H.Crval2.Present && H.Crval2.Value == -25.0);
@@ -243,12 +245,14 @@ const WcsCase WcsCases[] = {
     {"Centred", 4096, Tan(2048.5, 2048.5, 0.6, 0.6), 2048, 2048, Radius960, 0, false, 1e-6},
     // The reference 100" west and 50" south of the Sun's centre, pixels of
     // 0.5": the centre 200 px left of and 100 px above the reference
-    // pixel (1000.5, 1000.5), i.e. at x = 800, y = 2000.5 - 1100.5 = 900; the
-    // gnomonic terms move it by some 2e-5 px.
+    // pixel (1000.5, 1000.5), i.e. at x = 800, y = 2000.5 - 1100.5 = 900,
+    // and the gnomonic terms move it by some 2e-5 px: tan(100") / cos(50")
+    // over 0.5" is 200.0000215 px, tan(50") over 0.5" 100.0000020 px (SunPy's
+    // world_to_pixel of the same header gives 799.9999785, 899.9999980).
     {"ReferenceOffTheCentre", 2000, Changed(Tan(1000.5, 1000.5, 0.5, 0.5), [](FitsHeader& H) {
        H.Crval1 = N(100);
        H.Crval2 = N(-50);
-     }), 800, 900, 1920.0138636, 0, false, 1e-4},
+     }), 799.9999785, 899.9999980, 1920.0138636, 0, false, 1e-6},
     // CROTA2 30: the world's y axis 30 degrees clockwise of the pixels'.
     {"Crota30", 1024, Changed(Tan(512.5, 512.5, 0.6, 0.6), [](FitsHeader& H) { H.Crota2 = N(30); }), 512, 512,
      Radius960, -30, false, 1e-9},
@@ -265,11 +269,12 @@ const WcsCase WcsCases[] = {
     {"RowsReversed", 1024, Tan(512.5, 512.5, 0.6, -0.6), 512, 512, Radius960, 180, true, 1e-9},
     // CROTA2 90, 1" pixels, the reference 60" west of the centre: north
     // points right, east up, so the centre is 60 px above the reference
-    // pixel (100.5, 100.5): x = 100, y = 200.5 - 160.5 = 40.
+    // pixel (100.5, 100.5): x = 100, y = 200.5 - 160.5 = 40, less the
+    // gnomonic 1.7e-6 px (tan 60" / 1"; SunPy gives 39.9999983).
     {"Crota90Offset", 200, Changed(Tan(100.5, 100.5, 1, 1), [](FitsHeader& H) {
        H.Crota2 = N(90);
        H.Crval1 = N(60);
-     }), 100, 40, 960.006932, -90, false, 1e-4},
+     }), 100, 39.9999983, 960.006932, -90, false, 1e-6},
     // The linear solar-x/y axes, arcsec by default, and the radius from
     // RSUN_REF / DSUN_OBS = 0.5: asin 0.5 = 30 degrees = 108000", over
     // 100" pixels 1080 px.

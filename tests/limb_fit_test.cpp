@@ -103,16 +103,15 @@ struct FitCase {
   double Tolerance;  // pixels, on the centre
 };
 
-// The tolerance on the centre: the limb points scatter by some 0.05 to
-// 0.2 px (the grey levels' rounding, the noise, the phase of the limb
-// within a pixel), and hundreds to thousands of them fix the centre to a
-// few hundredths; 0.1 px is still far below what an observer sets by eye.
-// The radius is read where the step into the sky is steepest, and the
-// limb's own darkening just inside it, steeper the darker the limb, pulls
-// that step inward: by up to 0.14 px with a limb at 20 % of the centre's
-// light (u = 0.8), so 0.15 px.  On a disc of 600 px that is 2.5e-4 of the
-// radius, some 0.04 degree of heliographic position at mu = 0.3.
-constexpr double RadiusTolerance = 0.15;
+// The tolerance: the limb points scatter by some 0.05 to 0.2 px (the grey
+// levels' rounding, the noise, the phase of the limb within a pixel), and
+// hundreds to thousands of them fix the centre to a few hundredths.  The
+// radius is read where the step into the sky is steepest, and the limb's
+// own darkening just inside it pulls that step inward, by up to 0.06 px
+// with a limb at 20 % of the centre's light (u = 0.8).  0.1 px on both is
+// far below what an observer sets by eye, and on a disc of 600 px 1.7e-4
+// of the radius, some 0.03 degree of heliographic position at mu = 0.3.
+constexpr double RadiusTolerance = 0.1;
 
 const FitCase FitCases[] = {
     {"SmallDiscClean", {200, 160, 101.3, 79.8, 50.0, 8, 220, 0.6, 0.0, {}}, 0.1},

@@ -44,16 +44,19 @@ struct ImagePoint {
 //             "the picture is too small", "the picture is too large",
 //             "no Sun found in the picture", "the limb fit did not converge"
 //
-// A threshold between the sky and the disc comes from the histogram; every
-// row and column gives its outermost crossings of that threshold (a light
-// 3 x 3 smoothing first), each placed at the nearest maximum of the
-// gradient to a fraction of a pixel.  A crossing that the frame's edge cuts
-// is not used, so that a disc cut by the frame is found from its own limb.
-// A circle through three of the points that has the most points near it
-// (a fixed, reproducible draw), then a geometric least-squares circle,
-// iterated with the points more than 3 robust deviations (at least 0.5 px)
-// off rejected, so that spots, a ragged limb and specks of the sky do not
-// pull it.  Work linear in the pixels and bounded in every loop.
+// A threshold a quarter of the way from the sky's level to the disc's
+// brightest comes from the histogram of the 3 x 3 box sums; every row and
+// column gives its outermost crossings of it, each placed at the steepest
+// step into the sky nearby to a fraction of a pixel.  The frame's edge
+// makes no crossing and points within 3 px of it are not used, so that a
+// disc cut by the frame is found from its own limb.  A circle through three
+// of the points that has the most points near it (a fixed, reproducible
+// draw), then a geometric least-squares circle, iterated with the points
+// more than 3 robust deviations (at least 0.5 px) off rejected, so that
+// spots, a ragged limb and specks of the sky do not pull it.  A disc is
+// taken when at least 20 points and 30 % of them lie on it, spread over at
+// least 60 degrees of its limb, and 90 % of them get brighter toward its
+// centre.  Work linear in the pixels and bounded in every loop.
 DiscFit FitLimb(const uint8_t* Pixels, int32_t Width, int32_t Height);
 
 // The least-squares circle through points clicked on the limb.
