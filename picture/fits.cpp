@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "common/number_text.h"
 #include "picture/limb_fit.h"
 
 namespace sunpole {
@@ -103,17 +102,65 @@ bool WholeNumberOf(const CardValue& Value, int64_t& Number) {
   return true;
 }
 
-// A real number, the Fortran exponent letter D taken as E.
+// A real number: an optional sign, digits with an optional point (at
+// least one digit), an optional exponent E or D (Fortran's), its sign and
+// digits.  The first 19 significant digits are kept as an integer and
+// scaled by the power of ten, exact to 10^22: within an ulp or two of the
+// decimal value, far finer than any header value is known.  Infinite for
+// enormous exponents.
 bool RealOf(const CardValue& Value, double& Number) {
-  if (Value.IsString || Value.Text.empty()) return false;
-  std::string T = Value.Text;
-  for (char& C : T)
-    if (C == 'D' || C == 'd') C = 'E';
-  long double X = 0.0L;
-  int32_t ErrorPos = 0;
-  ParseReal(T, X, ErrorPos);
-  if (ErrorPos != 0) return false;
-  Number = static_cast<double>(X);
+  if (Value.IsString) return false;
+  const std::string& T = Value.Text;
+  std::size_t Pos = 0;
+  bool Negative = false;
+  if (Pos < T.size() && (T[Pos] == '+' || T[Pos] == '-')) Negative = T[Pos++] == '-';
+  uint64_t Digits = 0;
+  int32_t Kept = 0, Scale = 0, Seen = 0;
+  bool Point = false;
+  for (; Pos < T.size(); ++Pos) {
+    const char C = T[Pos];
+    if (C == '.' && !Point) {
+      Point = true;
+      continue;
+    }
+    if (!IsDigit(C)) break;
+    ++Seen;
+    if (Kept < 19 && (Digits != 0 || C != '0')) {
+      Digits = Digits * 10 + static_cast<uint64_t>(C - '0');
+      ++Kept;
+      if (Point) --Scale;
+    } else if (Kept >= 19 && !Point) {
+      ++Scale;  // an integer digit past those kept
+    } else if (Kept == 0 && Point) {
+      --Scale;  // a leading zero after the point
+    }
+  }
+  if (Seen == 0) return false;
+  if (Pos < T.size() && (T[Pos] == 'E' || T[Pos] == 'e' || T[Pos] == 'D' || T[Pos] == 'd')) {
+    ++Pos;
+    bool NegativeExponent = false;
+    if (Pos < T.size() && (T[Pos] == '+' || T[Pos] == '-')) NegativeExponent = T[Pos++] == '-';
+    if (Pos == T.size()) return false;
+    int32_t Exponent = 0;
+    for (; Pos < T.size(); ++Pos) {
+      if (!IsDigit(T[Pos])) return false;
+      if (Exponent < 100000) Exponent = Exponent * 10 + (T[Pos] - '0');
+    }
+    Scale += NegativeExponent ? -Exponent : Exponent;
+  }
+  if (Pos != T.size()) return false;
+  double X = static_cast<double>(Digits);
+  if (Digits != 0) {
+    const int32_t Magnitude = Scale < 0 ? -Scale : Scale;
+    double Power = 1.0;
+    if (Magnitude <= 22) {
+      for (int32_t I = 0; I < Magnitude; ++I) Power *= 10.0;
+    } else {
+      Power = std::pow(10.0, static_cast<double>(std::min(Magnitude, 400)));
+    }
+    X = Scale < 0 ? X / Power : X * Power;
+  }
+  Number = Negative ? -X : X;
   return true;
 }
 
@@ -125,11 +172,7 @@ void SetNumber(const CardValue& Value, FitsNumber& Number) {
   }
 }
 
-std::string Decimal(uint64_t N) {
-  std::string Text;
-  AppendUnsigned(Text, N, 1);
-  return Text;
-}
+std::string Decimal(uint64_t N) { return std::to_string(N); }
 
 FitsPicture Refused(const std::string& Problem) {
   FitsPicture Picture;

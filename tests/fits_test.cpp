@@ -202,6 +202,50 @@ TEST(FitsHeaderTest, ReadsThePlacingValuesAndASingleEmptyPlane) {
   EXPECT_FALSE(H.Pc11.Present);
 }
 
+// Real values of cards, read into CRPIX1.
+struct RealCase {
+  const char* Label;
+  const char* Text;
+  bool Present;
+  double Value;
+};
+
+const RealCase RealCases[] = {
+    {"Plain", "1.5", true, 1.5},
+    {"PointFirst", "-.5", true, -0.5},
+    {"PointLast", "+3.", true, 3.0},
+    {"FortranExponent", "1.0D-3", true, 0.001},
+    {"LeadingZeros", "000.000125", true, 0.000125},
+    {"WithComment", "2048.5 / reference pixel", true, 2048.5},
+    // 23 digits: the first 19 kept, the rest counted as tens; the decimal
+    // value is 1.2345678901234567890123e22, nearest double below 1 ulp.
+    {"PastNineteenDigits", "12345678901234567890123", true, 1.2345678901234568e22},
+    {"Enormous", "1E400", false, 0.0},
+    {"Logical", "T", false, 0.0},
+    {"TwoPoints", "1.2.3", false, 0.0},
+    {"ExponentWithoutDigits", "1E+", false, 0.0},
+    {"QuotedNumber", "'1.5'", false, 0.0},
+};
+
+class FitsRealTest : public testing::TestWithParam<RealCase> {};
+
+TEST_P(FitsRealTest, ReadsTheCardsNumber) {
+  const RealCase& C = GetParam();
+  const std::vector<uint8_t> File = FitsFile(
+      {Card("SIMPLE", "T"), Card("BITPIX", "8"), Card("NAXIS", "2"), Card("NAXIS1", "1"), Card("NAXIS2", "1"),
+       Card("CRPIX1", C.Text)},
+      {0});
+  const FitsPicture P = ReadFits(File.data(), File.size());
+  ASSERT_TRUE(P.Read) << P.Problem;
+  EXPECT_EQ(P.Header.Crpix1.Present, C.Present);
+  if (C.Present) {
+    EXPECT_NEAR(P.Header.Crpix1.Value, C.Value, std::fabs(C.Value) * 2.3e-16);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cards, FitsRealTest, testing::ValuesIn(RealCases),
+                         [](const auto& I) { return std::string(I.param.Label); });
+
 // The disc of a coordinate system, worked by hand.
 struct WcsCase {
   const char* Label;
