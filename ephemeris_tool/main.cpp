@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "sunpole/extended_precision.h"
-#include "ephemeris_tool/tool.h"
+#include "tool.h"
 
 #ifdef _WIN32
 #include <fcntl.h>

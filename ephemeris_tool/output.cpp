@@ -3,7 +3,7 @@
 // line, and the file of -o, written beside its target and renamed over it
 // once complete.
 
-#include "ephemeris_tool/tool_internal.h"
+#include "tool_internal.h"
 
 #include <cerrno>
 #include <cstdio>

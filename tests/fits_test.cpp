@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "ephemeris_tool/locate.h"
+#include "measurement/locate.h"
 
 using namespace sunpole;
 
