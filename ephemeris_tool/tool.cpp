@@ -392,6 +392,17 @@ int RunToolRequest(const ToolRequest& Request, const ToolStreams& Streams) {
     return RunMode(Request, W, Streams);
   }
   const OutputTarget Target = OutputTargetOf(Request.OutputFile);
+  if (!Target.Refusal.empty()) {
+    ReportError(Streams.Error, ToolName, "", "cannot write to " + Request.OutputFile + ": " + Target.Refusal);
+    return ExitWriteFailure;
+  }
+  if (Target.Descriptor >= 0) {
+    // Written as to "-": in place, at the descriptor's own offset.
+    int Fd = Target.Descriptor;
+    Writer W{Fd == 1 ? Streams.Output : ByteSink{WriteFd, &Fd}, Request.OutputFile, true, {}, 0};
+    W.Pending.reserve(OutputBlock + 1024);
+    return RunMode(Request, W, Streams);
+  }
   std::string Temporary;
   int Fd = Target.InPlace ? OpenInPlace(Target.File) : CreateTemporaryBeside(Target.File, Temporary);
   if (Fd < 0) {
@@ -418,7 +429,7 @@ int RunToolRequest(const ToolRequest& Request, const ToolStreams& Streams) {
                 "cannot write to " + Request.OutputFile + ": " + std::strerror(errno));
     Code = ExitWriteFailure;
   }
-  if (Code != ExitSuccess) std::remove(Temporary.c_str());
+  if (Code != ExitSuccess) RemoveTemporary(Temporary);
   return Code;
 }
 
