@@ -115,35 +115,43 @@ void AppendLabel(std::string& Out, std::string_view Label, TableFormat Format) {
 }
 
 // The instant of a Julian Date rounded to the whole second (a half rounds
-// up, before the year -4712 too): the timings are found to a second.
-void AppendInstantToSecond(std::string& Out, JulianDate JD) {
-  const long double Seconds = std::floor((JD + 0.5L) * 86400.0L + 0.5L);
+// up, before the year -4712 too), or with Up to the next whole second: the
+// timings are found to a second.
+void AppendInstantToSecond(std::string& Out, JulianDate JD, bool Up) {
+  const long double Exact = (JD + 0.5L) * 86400.0L;
+  const long double Seconds = Up ? std::ceil(Exact) : std::floor(Exact + 0.5L);
   const Nanoseconds Count =
       static_cast<Nanoseconds>(static_cast<int64_t>(Seconds)) * NanosecondsPerSecond;
   AppendInstant(Out, InstantOfNanoseconds(Count));
 }
 
+// With Up (a rotation start) the instant and the Julian Date are rounded
+// up at the decimals written, so that the instant shown lies within the
+// rotation it starts.
 void AppendTimingRow(std::string& Out, const char* InstantKey, int64_t Rotation, JulianDate JD,
-                     const TableOptions& Options) {
+                     bool Up, const TableOptions& Options) {
   const std::string Number = std::to_string(Rotation);
+  const long double Scale = 1000000.0L;  // 10^JulianDateDecimals
+  static_assert(JulianDateDecimals == 6, "Scale is 10^JulianDateDecimals");
+  const long double ShownJD = Up ? std::ceil(JD * Scale) / Scale : JD;
   if (Options.Format == TableFormat::Json) {
     Out += "{\"rotation\":";
     Out += Number;
     Out += ",\"";
     Out += InstantKey;
     Out += "\":\"";
-    AppendInstantToSecond(Out, JD);
+    AppendInstantToSecond(Out, JD, Up);
     Out += "\",\"jd\":";
-    AppendNumber(Out, JD, JulianDateDecimals);
+    AppendNumber(Out, ShownJD, JulianDateDecimals);
     Out += "}\n";
     return;
   }
   const char Separator = SeparatorOf(Options);
   Out += Number;
   Out.push_back(Separator);
-  AppendInstantToSecond(Out, JD);
+  AppendInstantToSecond(Out, JD, Up);
   Out.push_back(Separator);
-  AppendNumber(Out, JD, JulianDateDecimals);
+  AppendNumber(Out, ShownJD, JulianDateDecimals);
   Out.push_back('\n');
 }
 
@@ -443,10 +451,10 @@ void AppendWhereRow(std::string& Out, std::string_view InstantText, const DiscOf
 
 void AppendRotationRow(std::string& Out, int64_t Rotation, JulianDate JD,
                        const TableOptions& Options) {
-  AppendTimingRow(Out, "start", Rotation, JD, Options);
+  AppendTimingRow(Out, "start", Rotation, JD, true, Options);
 }
 
-void AppendPassageRow(std::string& Out, int64_t Rotation, JulianDate JD,
+void AppendPassageRow(std::string& Out, int64_t Rotation, JulianDate JD, bool Start,
                       const TableOptions& Options) {
-  AppendTimingRow(Out, "instant", Rotation, JD, Options);
+  AppendTimingRow(Out, "instant", Rotation, JD, Start, Options);
 }

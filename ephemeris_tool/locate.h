@@ -225,10 +225,12 @@ void AppendWhereRow(std::string& Out, std::string_view InstantText, const DiscOf
 // Appends the row of a rotation start, or of a meridian passage, ending in
 // LF: the rotation number as a whole number, the instant rounded to the
 // second, and its Julian Date with JulianDateDecimals.  For a passage the
-// rotation is the one in progress at it.
+// rotation is the one in progress at it.  A start (and a passage with
+// Start, that of longitude 0, which starts a rotation) is rounded up in
+// both, so that the instant shown, read back, lies in its own rotation.
 void AppendRotationRow(std::string& Out, int64_t Rotation, sunpole::JulianDate JD,
                        const TableOptions& Options);
-void AppendPassageRow(std::string& Out, int64_t Rotation, sunpole::JulianDate JD,
+void AppendPassageRow(std::string& Out, int64_t Rotation, sunpole::JulianDate JD, bool Start,
                       const TableOptions& Options);
 
 // The most rows that --rotations and --cmp list for one range.

@@ -357,7 +357,7 @@ int RunPassages(const ToolRequest& Request, Writer& W, const ToolStreams& Stream
     if (!(Passage <= Request.TimingTo)) break;
     // The rotation number is N + (360 - L0) / 360 there, L0 the longitude.
     const int64_t N = static_cast<int64_t>(std::floor(CarringtonRotation(Passage) - Part + 0.5L));
-    AppendPassageRow(W.Pending, N, Passage, Request.Table);
+    AppendPassageRow(W.Pending, N, Passage, Part == 0.0L, Request.Table);
     FlushIfFull(W);
     From = Passage + 1.0L;
   }
