@@ -305,14 +305,15 @@ std::vector<SessionCase> SessionCases() {
   }
 
   {
-    // A 10 MB time line: 10:30 and ten million zeros of seconds.
-    Cases.push_back(OneCycle("TenMegabyteTimeLine",
-                             "\n\n\n10:30:" + std::string(10'000'000, '0') + "\nn\n",
+    // A time line of the longest length, 1 MiB: 10:30 and zeros of
+    // seconds.
+    Cases.push_back(OneCycle("MebibyteTimeLine",
+                             "\n\n\n10:30:" + std::string(1048576 - 6, '0') + "\nn\n",
                              HalfPastTen()));
-    // A 10 MB day line, out of range: rejected, and offered whole as the
-    // next default.
-    const std::string Long(10'000'000, '1');
-    SessionCase C{"TenMegabyteRejectedDay", Long + "\n3\n\n\n18:00:00\nn\n", {}};
+    // A day line of 1 MiB, out of range: rejected, and offered whole as
+    // the next default.
+    const std::string Long(1048576, '1');
+    SessionCase C{"MebibyteRejectedDay", Long + "\n3\n\n\n18:00:00\nn\n", {}};
     AddText(C.want, Opening + Heading + Prompt(DayPrompt, "3") + std::string(Bell) +
                         Prompt(DayPrompt, Long) + Prompt(MonthPrompt, "2") +
                         Prompt(YearPrompt, "2019") + Prompt(TimePrompt, "00:00:00"));
