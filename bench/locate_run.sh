@@ -14,7 +14,8 @@
 #              lines each: the model is evaluated once per instant;
 #   short      --locate - on 1000 lines with instants of their own, for the
 #              peak memory, which must not grow with the input.
-# SunPy (/usr/bin/python3, bench/sunpy_spots.py): the same points in one
+# SunPy (Debian's python3-sunpy, installed here where it is missing, run as
+# /usr/bin/python3; bench/sunpy_spots.py): the same points in one
 # vectorised reduction; over distinct instants it takes some milliseconds a
 # point, so it reduces the first SUNPY_DISTINCT (default 10000) lines and
 # the time a point is scaled from them.  Results go to
@@ -26,6 +27,22 @@ quick=0
 [ "${1:-}" = "--quick" ] && quick=1
 sunpy_distinct=${SUNPY_DISTINCT:-10000}
 
+# SunPy and the Python it runs on, from Debian: python3-sunpy brings
+# /usr/bin/python3, which also runs the point generator and the summary.
+if ! /usr/bin/python3 -c 'import sunpy.coordinates' >/dev/null 2>&1; then
+  SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then
+    command -v sudo >/dev/null 2>&1 || {
+      echo "locate_run.sh: SunPy is missing: as root, run apt-get install python3-sunpy" >&2
+      exit 1
+    }
+    SUDO=sudo
+  fi
+  echo "installing: python3-sunpy"
+  { $SUDO apt-get update && DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y python3-sunpy; } \
+    >/dev/null || { echo "locate_run.sh: apt-get install python3-sunpy failed" >&2; exit 1; }
+fi
+
 cmake --preset default >/dev/null
 cmake --build --preset default -j2 --target sunpole-ephemeris >/dev/null
 tool=$PWD/build/sunpole-ephemeris
@@ -34,9 +51,9 @@ mkdir -p "$work"
 cc=${CC:-gcc}
 "$cc" -O2 -static -o "$work/repeat_runs" bench/repeat_runs.c
 
-python3 bench/locate_points.py 1000000 1000000 >"$work/spots_distinct.in"
-python3 bench/locate_points.py 1000000 1000 >"$work/spots_shared.in"
-python3 bench/locate_points.py 1000 1000 >"$work/spots_short.in"
+/usr/bin/python3 bench/locate_points.py 1000000 1000000 >"$work/spots_distinct.in"
+/usr/bin/python3 bench/locate_points.py 1000000 1000 >"$work/spots_shared.in"
+/usr/bin/python3 bench/locate_points.py 1000 1000 >"$work/spots_short.in"
 : >"$work/empty.in"
 printf '%s\n' "$tool" --from 2000-01-01 --to 2114-01-29T15:00 --step 1h >"$work/range.args"
 printf '%s\n' "$tool" --locate - >"$work/locate.args"
@@ -60,7 +77,7 @@ echo "SunPy: $sunpy_distinct points over distinct instants, 10^6 points at 1000 
 /usr/bin/python3 bench/sunpy_spots.py "$work/spots_distinct.in" "$sunpy_distinct" >"$work/sunpy.txt"
 /usr/bin/python3 bench/sunpy_spots.py "$work/spots_shared.in" >>"$work/sunpy.txt"
 
-python3 - "$work" <<'PYTHON' | tee "$work/locate.txt"
+/usr/bin/python3 - "$work" <<'PYTHON' | tee "$work/locate.txt"
 import json, statistics, sys
 work = sys.argv[1]
 runs = json.load(open(f"{work}/locate.json"))

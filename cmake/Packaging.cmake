@@ -77,7 +77,7 @@ lunar perturbations, a 63-term nutation series, the mean obliquity and the
 orientation of the solar rotation axis, all in 80-bit extended precision.
 
 This package holds the static library, its headers and a CMake package:
-find_package(sunpole) gives the target sunpole::ephemeris.")
+find_package(sunpole) gives the target sunpole::sunpole (libsunpole.a).")
 
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/CompressForDebian.cmake)
 include(CPack)

@@ -1,6 +1,6 @@
 // The command line of the dialogue program.
 
-#include "dialogue/arguments.h"
+#include "arguments.h"
 
 #include <cstring>
 #include <string>

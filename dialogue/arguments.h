@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "dialogue/console.h"
+#include "console.h"
 
 // Answers the command line, or leaves it to the dialogue.
 //

@@ -1,10 +1,10 @@
-#include "dialogue/clock_time.h"
+#include "clock_time.h"
 
 #include <cmath>
 #include <cstdint>
 
 #include "common/number_text.h"
-#include "ephemeris/julian_date.h"
+#include "sunpole/julian_date.h"
 
 using namespace sunpole;
 

@@ -1,4 +1,4 @@
-#include "dialogue/code_page.h"
+#include "code_page.h"
 
 // The seven German letters sit at different places in Windows-1252 and in
 // the console code pages 437 and 850 (which agree on these seven).

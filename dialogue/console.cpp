@@ -1,7 +1,7 @@
 // The console: buffered output to a byte sink, line input from a byte source,
 // and the stop state that a failed read or write leaves behind.
 
-#include "dialogue/console.h"
+#include "console.h"
 
 #include <algorithm>
 #include <cerrno>

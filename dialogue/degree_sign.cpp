@@ -1,6 +1,6 @@
 // The degree sign for the terminal or the byte stream on standard output.
 
-#include "dialogue/degree_sign.h"
+#include "degree_sign.h"
 
 #ifndef _WIN32
 #include <langinfo.h>

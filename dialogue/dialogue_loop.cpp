@@ -1,12 +1,12 @@
 // The dialogue loop and the hourly table.
 
-#include "dialogue/dialogue_loop.h"
+#include "dialogue_loop.h"
 
 #include <cmath>
 
-#include "dialogue/clock_time.h"
-#include "dialogue/prompts.h"
-#include "ephemeris/constants.h"
+#include "clock_time.h"
+#include "prompts.h"
+#include "sunpole/angles.h"
 #include "sunpole/solar_axis.h"
 
 using namespace sunpole;

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "dialogue/clock_time.h"
-#include "dialogue/console.h"
-#include "dialogue/degree_sign.h"
+#include "clock_time.h"
+#include "console.h"
+#include "degree_sign.h"
 #include "sunpole/julian_date.h"
 
 // Process-wide state of the dialogue.  RunDialogue sets the defaults at its

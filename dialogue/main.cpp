@@ -1,10 +1,10 @@
 // Entry of the program: the command line, then the dialogue on the standard
 // streams.
 
-#include "dialogue/arguments.h"
-#include "dialogue/console.h"
-#include "dialogue/degree_sign.h"
-#include "dialogue/dialogue_loop.h"
+#include "arguments.h"
+#include "console.h"
+#include "degree_sign.h"
+#include "dialogue_loop.h"
 #include "sunpole/extended_precision.h"
 
 #ifndef _WIN32

@@ -1,8 +1,8 @@
 // Console prompts with defaults.
 
-#include "dialogue/prompts.h"
+#include "prompts.h"
 
-#include "dialogue/code_page.h"
+#include "code_page.h"
 #include "common/number_text.h"
 
 void PromptLine(Console& Con, const std::string& Prompt, std::string& Default) {

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "dialogue/console.h"
+#include "console.h"
 
 // Shows the prompt, converted to the console code page, followed by
 // " (" Default ") " when Default is non-empty (the default unconverted), and

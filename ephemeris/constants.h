@@ -1,44 +1,20 @@
 #pragma once
-// The named constants of the ephemeris and of the programs' tables, each
-// with the digits it has always been computed with.  Two values of pi are
-// in use: the 17-digit pi of the tables (3.1415926535897932) and pi to full
-// extended precision; a constant built from one of them says which.
+// The named constants of the ephemeris, each with the digits it has always
+// been computed with; the two values of pi and the degree conversions are
+// in sunpole/angles.h.
 
 #include <cstdint>
 
+#include "sunpole/angles.h"
+
 namespace sunpole {
 
-// Pi to 17 significant digits: the degrees of every printed table are
-// radians / TablePi * 180, and the rotation and the node of the solar
-// equator are reckoned with it.
-inline constexpr long double TablePi = 3.1415926535897932L;
-// 2 TablePi, TablePi / 2, and the double nearest TablePi / 2.
-inline constexpr long double TableTwoPi = 6.2831853071795864L;
-inline constexpr long double TableHalfPi = 1.5707963267948966L;
-inline constexpr double TableHalfPiDouble = 1.5707963267948966;
 // 2 pi shortened to ten digits: the mean arguments of the Sun's theory.
 inline constexpr long double ShortTwoPi = 6.283185307L;
-// Pi, 2 pi and pi / 2 to full extended precision.
-inline constexpr long double FullPi = 3.14159265358979323846L;
-inline constexpr long double FullTwoPi = 6.283185307179586477L;
-inline constexpr long double FullHalfPi = 1.57079632679489661923L;
-
-// Degrees to radians: TablePi / 180, and pi / 180 with pi to full extended
-// precision.
-inline constexpr long double TableDegreesToRadians = 0.017453292519943295556L;
-inline constexpr long double DegreesToRadians = 0.017453292519943295769L;
-// Radians to degrees and to arcseconds, 180 / pi and 648000 / pi with pi to
-// full extended precision: the spot positions.
-inline constexpr long double DegreesPerRadian = 57.2957795130823208768L;
-inline constexpr long double ArcsecondsPerRadian = 206264.806247096355156L;
 // Arcseconds to radians: TablePi / 648000.
 inline constexpr long double TableArcsecondsToRadians = 4.8481368110953598766e-6L;
 inline constexpr long double ArcsecondsPerDegree = 3600.0L;
 inline constexpr long double ArcsecondsPerRevolution = 1296000.0L;
-
-// Radians to degrees as the tables print them: divided by TablePi, then
-// multiplied by 180, both in extended.
-inline long double TableDegrees(long double Radians) { return Radians / TablePi * 180.0L; }
 
 // The Julian Date of J2000.0 (2000 January 1, 12 h) and the days of a
 // Julian century.

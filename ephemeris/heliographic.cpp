@@ -1,5 +1,5 @@
-// Disc positions and heliographic coordinates for one instant, and the
-// instants of Carrington rotation numbers.
+// Disc positions and heliographic coordinates for one instant; the
+// instants of Carrington rotation numbers are in rotation_search.cpp.
 //
 // Frames, all right-handed, unit sphere of the Sun:
 // - heliographic (Stonyhurst): x toward the Earth's meridian on the solar
@@ -18,6 +18,7 @@
 #include <limits>
 
 #include "ephemeris/constants.h"
+#include "ephemeris/degrees360.h"
 #include "ephemeris/extended_trig.h"
 #include "ephemeris/solar_axis.h"
 
@@ -26,32 +27,11 @@ namespace {
 
 constexpr long double RadiansPerDegree = DegreesToRadians;
 
-// Start of Carrington rotation 1 in the model (where its L0 passes 0 in
-// 1853 November), Julian Date, and the model's mean synodic period of
-// rotation, days: 1 / (1/25.38 - the Earth's mean motion + the node's
-// motion), in revolutions a day.
-constexpr long double RotationOneStart = 2398167.4009319L;
-constexpr long double MeanSynodicPeriod = 27.2752315786L;
-// The iterations stop when a step moves the instant by less than this,
-// days (0.0086 s).
-constexpr long double InstantTolerance = 1e-7L;
-constexpr int32_t NewtonSteps = 20;
-constexpr int32_t BracketWidenings = 10;
-constexpr int32_t BisectionSteps = 100;
-
 // x^2 + y^2 up to this counts as on the disc: 1 plus 4 units in the last
 // place of a double.
 constexpr long double LimbSlack = 1.0L + 4.0L * 0x1.0p-53L;
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
-
-// Degrees reduced to [0, 360), rounded to double.
-double Degrees360(long double Degrees) {
-  long double r = std::fmod(Degrees, 360.0L);
-  if (r < 0.0L) r = r + 360.0L;
-  const double d = static_cast<double>(r);
-  return d >= 360.0 ? 0.0 : d;
-}
 
 void SetNaN(HeliographicPoint& Point) {
   Point.Latitude = NaN;
@@ -195,63 +175,6 @@ bool DiscPointOfCarringtonLongitude(const DiscGeometry& Geometry, double Latitud
       static_cast<long double>(Degrees360(static_cast<long double>(Longitude))) -
       Geometry.L0Degrees;
   return DiscPointOfCentralMeridianDistance(Geometry, Latitude, static_cast<double>(Cmd), Point);
-}
-
-JulianDate InstantOfCarringtonRotation(long double Rotations) {
-  const long double NaNL = std::numeric_limits<long double>::quiet_NaN();
-  if (!std::isfinite(Rotations)) return NaNL;
-  // The decimal rotation number grows by one in a synodic period, which the
-  // Earth's changing speed alters by some 0.25%: each step with the mean
-  // period takes the error down some 400 times.
-  JulianDate t = RotationOneStart + (Rotations - 1.0L) * MeanSynodicPeriod;
-  for (int32_t i = 0; i < NewtonSteps; ++i) {
-    const long double Step = (CarringtonRotation(t) - Rotations) * MeanSynodicPeriod;
-    if (!std::isfinite(Step)) break;
-    t = t - Step;
-    if (std::fabs(Step) < InstantTolerance) return t;
-  }
-  // Where that does not settle (the model far from the present, where L0
-  // no longer turns steadily): a bracket around the mean instant, widened a
-  // bounded number of times, then bisection.
-  const JulianDate Mean = RotationOneStart + (Rotations - 1.0L) * MeanSynodicPeriod;
-  long double Half = MeanSynodicPeriod;
-  JulianDate Low = Mean - Half, High = Mean + Half;
-  int32_t Widenings = 0;
-  while (!(CarringtonRotation(Low) <= Rotations && CarringtonRotation(High) >= Rotations)) {
-    if (++Widenings > BracketWidenings) return NaNL;
-    Half = Half * 2.0L;
-    Low = Mean - Half;
-    High = Mean + Half;
-  }
-  for (int32_t i = 0; i < BisectionSteps && High - Low > InstantTolerance; ++i) {
-    const JulianDate Middle = Low + (High - Low) / 2.0L;
-    if (CarringtonRotation(Middle) < Rotations) {
-      Low = Middle;
-    } else {
-      High = Middle;
-    }
-  }
-  return Low + (High - Low) / 2.0L;
-}
-
-JulianDate CarringtonRotationStart(int64_t N) {
-  return InstantOfCarringtonRotation(static_cast<long double>(N));
-}
-
-JulianDate NextCentralMeridianPassage(double Longitude, JulianDate From) {
-  if (!std::isfinite(Longitude) || !std::isfinite(From)) {
-    return std::numeric_limits<long double>::quiet_NaN();
-  }
-  // Longitude lambda is at the centre when the fraction of the rotation
-  // number is (360 - lambda) / 360: the rotation number n + 1 - lambda/360.
-  const long double Offset =
-      1.0L - static_cast<long double>(Degrees360(static_cast<long double>(Longitude))) / 360.0L;
-  // A passage that the solver put a hair before From is still taken as at
-  // From: the rotation number is lowered by the solving tolerance.
-  const long double Now = CarringtonRotation(From) - InstantTolerance / MeanSynodicPeriod;
-  const long double Target = std::ceil(Now - Offset) + Offset;
-  const JulianDate t = InstantOfCarringtonRotation(Target);
-  return t < From ? From : t;
 }
 
 }  // namespace sunpole

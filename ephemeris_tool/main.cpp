@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "sunpole/extended_precision.h"
-#include "ephemeris_tool/progress.h"
-#include "ephemeris_tool/tool.h"
-#include "ephemeris_tool/tool_internal.h"
+#include "progress.h"
+#include "tool.h"
+#include "tool_internal.h"
 
 #ifdef _WIN32
 #include <fcntl.h>

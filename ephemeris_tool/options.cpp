@@ -2,15 +2,15 @@
 // modes it applies to, the text of --help, and the reading and checking of
 // the arguments into a ToolRequest.
 
-#include "ephemeris_tool/tool.h"
+#include "tool.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
 #include "common/number_text.h"
-#include "ephemeris_tool/marks.h"
-#include "ephemeris_tool/tool_internal.h"
+#include "measurement/marks.h"
+#include "tool_internal.h"
 #include "sunpole/solar_axis.h"
 
 using namespace sunpole;

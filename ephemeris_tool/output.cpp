@@ -3,7 +3,7 @@
 // line, and the file of -o, written beside its target and renamed over it
 // once complete, or removed when the run fails or a signal ends it.
 
-#include "ephemeris_tool/tool_internal.h"
+#include "tool_internal.h"
 
 #include <cerrno>
 #include <climits>

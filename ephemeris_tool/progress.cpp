@@ -1,6 +1,6 @@
 // The progress line of a long range.
 
-#include "ephemeris_tool/progress.h"
+#include "progress.h"
 
 #include <cmath>
 #include <csignal>

@@ -3,15 +3,15 @@
 // the passages) written through one writer, to standard output or to the
 // file of -o.
 
-#include "ephemeris_tool/tool.h"
+#include "tool.h"
 
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
-#include "ephemeris_tool/progress.h"
-#include "ephemeris_tool/tool_internal.h"
+#include "progress.h"
+#include "tool_internal.h"
 #include "sunpole/heliographic.h"
 #include "sunpole/solar_axis.h"
 

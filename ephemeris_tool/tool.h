@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "common/byte_io.h"
-#include "ephemeris_tool/disc.h"
-#include "ephemeris_tool/instant.h"
-#include "ephemeris_tool/locate.h"
-#include "ephemeris_tool/table.h"
+#include "disc/disc.h"
+#include "measurement/instant.h"
+#include "measurement/locate.h"
+#include "measurement/table.h"
 
 // Where the tool reads and writes, and its clocks and terminal tests.
 struct ToolStreams {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "common/byte_io.h"
-#include "ephemeris_tool/tool.h"
+#include "tool.h"
 
 // ---------------------------------------------------------------- options
 

@@ -1,10 +1,10 @@
-#include "ephemeris_tool/disc.h"
+#include "disc/disc.h"
 
 #include <gtest/gtest.h>
 
 #include "ephemeris/julian_date.h"
 #include "ephemeris/solar_axis.h"
-#include "ephemeris_tool/marks.h"
+#include "measurement/marks.h"
 #include "tests/support/test_support.h"
 
 #include <algorithm>

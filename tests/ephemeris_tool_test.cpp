@@ -39,7 +39,7 @@
 #include "common/number_text.h"
 #include "ephemeris/julian_date.h"
 #include "ephemeris/solar_axis.h"
-#include "ephemeris_tool/disc.h"
+#include "disc/disc.h"
 #include "ephemeris_tool/tool.h"
 
 using namespace sunpole;

@@ -8,6 +8,10 @@
 #   ephemeris PREFIX BUILD_TOOL      the installed sunpole-ephemeris
 #   consumer PREFIX SOURCE_DIR WORK_DIR CMAKE CXX GENERATOR
 #                                    a program built against the installed package
+#   docexample PREFIX SOURCE_DIR WORK_DIR CMAKE CXX GENERATOR
+#                                    the library example of docs/packaging.md,
+#                                    built against the installed package, prints
+#                                    what the page shows
 #   manpage  MAN_FILE                the page renders without a warning
 #   package  BUILD_DIR WORK_DIR CPACK VERSION SOURCE_DIR
 #                                    cpack builds the Debian packages, which
@@ -51,7 +55,7 @@ check_install() {
   local f
   for f in bin/sunpole share/man/man1/sunpole.1 bin/sunpole-ephemeris \
     share/man/man1/sunpole-ephemeris.1 include/sunpole/solar_axis.h \
-    include/sunpole/julian_date.h lib/cmake/sunpole/sunpoleConfig.cmake \
+    include/sunpole/julian_date.h lib/libsunpole.a lib/cmake/sunpole/sunpoleConfig.cmake \
     lib/cmake/sunpole/sunpoleConfigVersion.cmake lib/cmake/sunpole/sunpoleTargets.cmake; do
     [ -e "$prefix/$f" ] || fail "$f is missing under the install prefix"
   done
@@ -148,6 +152,49 @@ check_consumer() {
          found = 1
        }
        END { exit !(found && ok) }' <<<"$out" || fail "consumer orientation line: $out"
+  # The target's earlier name, sunpole::ephemeris, links the same library.
+  local old
+  old=$("$work/pole_angle_by_old_name") || fail "consumer by the old target name exited non-zero"
+  [ "$old" = "$out" ] || fail "consumer by the old target name printed: $old"
+}
+
+# The block of docs/packaging.md right after the line
+# "<!-- library example: NAME -->", without its fences.
+library_example_block() {
+  local page=$1 name=$2
+  awk -v marker="<!-- library example: $name -->" '
+    $0 == marker { found = 1; next }
+    found == 1 && /^```/ { found = 2; next }
+    found == 2 && /^```/ { exit }
+    found == 2 { print }
+    found == 1 { exit }' "$page"
+}
+
+# The library example of docs/packaging.md, its CMakeLists.txt and its
+# program taken from the page as they stand, built against the installed
+# package and run: it prints the lines the page shows, byte for byte.
+check_doc_example() {
+  local prefix=$1 src=$2 work=$3 cmake=$4 cxx=$5 generator=$6
+  local page=$src/docs/packaging.md
+  rm -rf "$work"
+  mkdir -p "$work/src" || fail "mkdir $work/src"
+  library_example_block "$page" CMakeLists.txt >"$work/src/CMakeLists.txt"
+  library_example_block "$page" app.cpp >"$work/src/app.cpp"
+  library_example_block "$page" output >"$work/want"
+  local f
+  for f in src/CMakeLists.txt src/app.cpp want; do
+    [ -s "$work/$f" ] || fail "docs/packaging.md shows no library example's ${f#src/}"
+  done
+  "$cmake" -S "$work/src" -B "$work/build" -G "$generator" -DCMAKE_CXX_COMPILER="$cxx" \
+    -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF >"$work/build.log" 2>&1 ||
+    fail "the library example does not configure: $(tail -n 5 "$work/build.log")"
+  grep -qxF "sunpole_DIR:PATH=$prefix/lib/cmake/sunpole" "$work/build/CMakeCache.txt" ||
+    fail "the library example did not take the package from $prefix"
+  "$cmake" --build "$work/build" >>"$work/build.log" 2>&1 ||
+    fail "the library example does not build: $(grep -m 3 -E 'error|Error' "$work/build.log")"
+  "$work/build/app" >"$work/got" 2>&1 || fail "the library example exited non-zero: $(head -c 200 "$work/got")"
+  cmp -s "$work/want" "$work/got" ||
+    fail "the library example prints other lines than docs/packaging.md shows: $(diff "$work/want" "$work/got" | tr '\n' ' ')"
 }
 
 check_manpage() {
@@ -198,7 +245,7 @@ check_package() {
     share/doc/sunpole/copyright \
     share/doc/sunpole/changelog.gz share/doc/sunpole-dev/copyright \
     share/doc/sunpole-dev/changelog.gz include/sunpole/solar_axis.h \
-    lib/libsunpole-ephemeris.a lib/cmake/sunpole/sunpoleConfig.cmake; do
+    lib/libsunpole.a lib/cmake/sunpole/sunpoleConfig.cmake; do
     [ -e "$root/$f" ] || fail "$f is missing in the packages"
   done
   check_public_headers "$root/include" "$src"
@@ -230,7 +277,7 @@ check_package() {
   ! grep -q '/include/' "$work/programs.list" || fail "sunpole holds headers"
   ! grep -q '/bin/' "$work/dev.list" || fail "sunpole-dev holds programs"
   # Debian's own checks of the packages, where lintian is installed (it is
-  # not among the build tools; tools/install-deps.sh --package installs it).
+  # not among the tools that tools/install-deps.sh installs).
   if command -v lintian >/dev/null 2>&1; then
     # Its tags (errors and warnings) go to standard output; a note such as
     # the one on running as root to standard error.
@@ -299,6 +346,7 @@ case "$cmd" in
   program) check_program "$@" ;;
   ephemeris) check_ephemeris "$@" ;;
   consumer) check_consumer "$@" ;;
+  docexample) check_doc_example "$@" ;;
   manpage) check_manpage "$@" ;;
   package) check_package "$@" ;;
   packaged) check_packaged "$@" ;;

@@ -1,4 +1,4 @@
-#include "ephemeris_tool/instant.h"
+#include "measurement/instant.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ephemeris_tool/locate.h"
+#include "measurement/locate.h"
 
 #include <gtest/gtest.h>
 

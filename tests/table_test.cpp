@@ -1,4 +1,4 @@
-#include "ephemeris_tool/table.h"
+#include "measurement/table.h"
 
 #include <gtest/gtest.h>
 

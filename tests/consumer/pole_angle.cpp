@@ -5,26 +5,20 @@
 
 #include <cstdio>
 
+#include "sunpole/angles.h"
 #include "sunpole/julian_date.h"
 #include "sunpole/solar_axis.h"
 
 using namespace sunpole;
-
-namespace {
-
-// Radians to degrees with pi taken as 3.1415926535897932, in extended.
-long double Degrees(long double Radians) { return Radians / 3.1415926535897932L * 180.0L; }
-
-}  // namespace
 
 int main() {
   const JulianDate jd = JulianDateAt(CalendarDate{3, 2, 2019}, 0, 0, 0.0L);
   const AxisOrientation axis = SolarOrientationAt(jd);
   const long double P = PositionAngleAt(jd);
   std::printf("JD %.6Lf\n", jd);
-  std::printf("P %.6Lf rad %.8Lf deg\n", P, Degrees(P));
-  std::printf("P %.8Lf B0 %.4Lf L0 %.4Lf deg\n", Degrees(axis.P), Degrees(axis.B0),
-              Degrees(axis.L0));
+  std::printf("P %.6Lf rad %.8Lf deg\n", P, TableDegrees(P));
+  std::printf("P %.8Lf B0 %.4Lf L0 %.4Lf deg\n", TableDegrees(axis.P), TableDegrees(axis.B0),
+              TableDegrees(axis.L0));
   std::printf("rotation %.4Lf\n", CarringtonRotation(jd));
   return 0;
 }

@@ -27,7 +27,7 @@
 #include <cstdio>
 #include <string>
 
-#include "ephemeris_tool/instant.h"
+#include "measurement/instant.h"
 #include "ephemeris_tool/tool.h"
 #include "tests/fuzz/error_line.h"
 #include "tests/fuzz/fuzz_support.h"

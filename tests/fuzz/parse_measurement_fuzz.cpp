@@ -20,7 +20,7 @@
 #include <string>
 #include <string_view>
 
-#include "ephemeris_tool/locate.h"
+#include "measurement/locate.h"
 #include "ephemeris_tool/tool.h"
 #include "tests/fuzz/error_line.h"
 #include "tests/fuzz/fuzz_support.h"

@@ -1,6 +1,6 @@
 #pragma once
-// Julian Dates of calendar instants (UT) and back.  Every real is 80-bit
-// extended (long double).
+// Julian Dates of calendar instants (UT) and back, and the day numbers of
+// dates.  Every real is 80-bit extended (long double).
 
 #include <cstdint>
 
@@ -54,5 +54,31 @@ struct CalendarInstant {
 // and comes back wrapped to 32 bits; from 2^52 on, and for NaN and the
 // infinities, the result is 0 h on 1 January of the year 0.
 CalendarInstant CalendarInstantOf(JulianDate JD);
+
+// The calendar rules behind these Julian Dates: the Julian Day Number of a
+// date and the date of a day number.
+
+// True for a date of the Gregorian calendar: Year * 10000 + Month * 100 +
+// Day, formed in extended from the fields as given, is 1582 October 15 or
+// later.
+bool IsGregorianDate(CalendarDate Date);
+
+// Julian Day Number of a date: the day that begins at Julian Date
+// DayNumberOf(Date) - 0.5.
+//
+// Given:    Date  CalendarDate  any three 32-bit integers; the month is
+//                               normalised first (month 13 is January of the
+//                               next year), the day is added as it is
+// Returned:       int64         the day number; Julian or Gregorian by
+//                               IsGregorianDate, continuous for negative years
+int64_t DayNumberOf(CalendarDate Date);
+
+// Calendar date of a Julian Day Number, the inverse of DayNumberOf.
+//
+// Given:    DayNumber  int64         |DayNumber| below 2^52
+// Returned:            CalendarDate  Julian before day 2299161 (1582 October
+//                                    15), Gregorian from it; a year outside
+//                                    the 32-bit range comes back wrapped
+CalendarDate DateOfDayNumber(int64_t DayNumber);
 
 }  // namespace sunpole

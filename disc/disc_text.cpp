@@ -2,7 +2,7 @@
 // of each text that the layout keeps clear, the escaping of character data,
 // and the checks of the form's texts and of the marks' labels.
 
-#include "ephemeris_tool/disc_internal.h"
+#include "disc_internal.h"
 
 #include <cmath>
 #include <cstddef>

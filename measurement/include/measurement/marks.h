@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "common/byte_io.h"
-#include "ephemeris_tool/disc.h"
+#include "disc/disc.h"
 
 // The most marks one page takes, and the longest line of a marks file,
 // bytes (its line feed not counted).

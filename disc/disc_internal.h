@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "ephemeris/constants.h"
-#include "ephemeris_tool/disc.h"
+#include "sunpole/angles.h"
+#include "disc/disc.h"
 #include "sunpole/heliographic.h"
 #include "sunpole/julian_date.h"
 #include "sunpole/solar_axis.h"

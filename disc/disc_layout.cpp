@@ -3,7 +3,7 @@
 // labels, the grid's labels and the pole letters are placed one by one,
 // each clear of the lines, the marks and the texts already on the page.
 
-#include "ephemeris_tool/disc_internal.h"
+#include "disc_internal.h"
 
 #include <algorithm>
 #include <cmath>

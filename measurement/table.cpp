@@ -1,11 +1,11 @@
 // The rows of sunpole-ephemeris.
 
-#include "ephemeris_tool/table.h"
+#include "measurement/table.h"
 
 #include <cmath>
 
 #include "common/number_text.h"
-#include "ephemeris/constants.h"
+#include "sunpole/angles.h"
 #include "sunpole/solar_axis.h"
 
 using namespace sunpole;

@@ -1,13 +1,13 @@
 // The spots to mark on the disc as the command reads them.
 
-#include "ephemeris_tool/marks.h"
+#include "measurement/marks.h"
 
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
-#include "ephemeris_tool/locate.h"
+#include "measurement/locate.h"
 
 namespace {
 

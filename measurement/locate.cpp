@@ -1,15 +1,15 @@
 // Spot positions in sunpole-ephemeris: measurement lines, measurement
 // forms, and the rows of the spot modes.
 
-#include "ephemeris_tool/locate.h"
+#include "measurement/locate.h"
 
 #include <cmath>
 
 #include "common/number_text.h"
 #include "common/utf8_text.h"
-#include "ephemeris/constants.h"
-#include "ephemeris/extended_trig.h"
-#include "ephemeris_tool/instant.h"
+#include "sunpole/angles.h"
+#include "sunpole/extended_trig.h"
+#include "measurement/instant.h"
 
 using sunpole::JulianDate;
 

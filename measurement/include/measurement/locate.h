@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "sunpole/julian_date.h"
-#include "ephemeris_tool/table.h"
+#include "measurement/table.h"
 
 // ---------------------------------------------------------------- numbers
 

@@ -1,13 +1,12 @@
 // Instants as ISO 8601 text in UT, durations and Julian Dates as text, and
 // the exact nanosecond count of an instant.
 
-#include "ephemeris_tool/instant.h"
+#include "measurement/instant.h"
 
 #include <cmath>
 
 #include "common/number_text.h"
-#include "ephemeris/constants.h"
-#include "ephemeris/julian_date.h"
+#include "sunpole/julian_date.h"
 
 using sunpole::CalendarDate;
 using sunpole::DateOfDayNumber;

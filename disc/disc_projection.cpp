@@ -20,7 +20,7 @@
 // ProjectOnPage is the one routine that maps the sphere to the page; the
 // curves find their ends on the limb from its visibility alone.
 
-#include "ephemeris_tool/disc_internal.h"
+#include "disc_internal.h"
 
 #include <cmath>
 #include <cstddef>
@@ -29,7 +29,7 @@
 #include <string>
 #include <vector>
 
-#include "ephemeris_tool/table.h"
+#include "measurement/table.h"
 #include "sunpole/heliographic.h"
 
 using namespace sunpole;

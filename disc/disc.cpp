@@ -8,7 +8,7 @@
 // texts' widths and escaping in disc_text.cpp, and the caption and the form
 // in disc_caption.cpp.
 
-#include "ephemeris_tool/disc_internal.h"
+#include "disc_internal.h"
 
 #include <cstddef>
 #include <cstdint>

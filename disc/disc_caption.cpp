@@ -3,7 +3,7 @@
 // behind the disc, the observer's form, and the labels of the scale bar and
 // of the rotation arrow.
 
-#include "ephemeris_tool/disc_internal.h"
+#include "disc_internal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "common/number_text.h"
-#include "ephemeris_tool/table.h"
+#include "measurement/table.h"
 #include "sunpole/julian_date.h"
 #include "sunpole/solar_axis.h"
 

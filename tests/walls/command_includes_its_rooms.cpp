@@ -1,0 +1,15 @@
+// Must compile: the headers the command may include, built with its include
+// roots, so that the probes that must fail fail only for the header they name.
+#include "common/byte_io.h"
+#include "common/number_text.h"
+#include "common/utf8_text.h"
+#include "disc/disc.h"
+#include "measurement/instant.h"
+#include "measurement/locate.h"
+#include "measurement/marks.h"
+#include "measurement/table.h"
+#include "sunpole/angles.h"
+#include "sunpole/extended_trig.h"
+#include "sunpole/heliographic.h"
+#include "sunpole/julian_date.h"
+#include "sunpole/solar_axis.h"

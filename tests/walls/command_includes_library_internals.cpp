@@ -1,0 +1,2 @@
+// Must not compile: the command sees only the library's public headers.
+#include "ephemeris/constants.h"

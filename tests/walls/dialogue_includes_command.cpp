@@ -1,0 +1,2 @@
+// Must not compile: the dialogue sees no header of the command.
+#include "ephemeris_tool/tool.h"
