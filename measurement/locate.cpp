@@ -69,9 +69,11 @@ long double Degrees(long double Radians) { return Radians * sunpole::DegreesPerR
 long double Length(long double X, long double Y) { return std::sqrt(X * X + Y * Y); }
 
 // The instant of a Julian Date rounded to the whole second (a half rounds
-// up, before the year -4712 too): the timings are found to a second.
-void AppendInstantToSecond(std::string& Out, JulianDate JD) {
-  const long double Seconds = std::floor((JD + 0.5L) * 86400.0L + 0.5L);
+// up, before the year -4712 too), or with Up to the next whole second: the
+// timings are found to a second.
+void AppendInstantToSecond(std::string& Out, JulianDate JD, bool Up) {
+  const long double Exact = (JD + 0.5L) * 86400.0L;
+  const long double Seconds = Up ? std::ceil(Exact) : std::floor(Exact + 0.5L);
   const Nanoseconds Count =
       static_cast<Nanoseconds>(static_cast<int64_t>(Seconds)) * NanosecondsPerSecond;
   AppendInstant(Out, InstantOfNanoseconds(Count));
@@ -575,26 +577,30 @@ void AppendWhereRow(std::string& Out, std::string_view InstantText, const DiscOf
   AppendTableRow(Out, WhereTable, Cells, Options);
 }
 
-void TimingCells(int64_t Rotation, JulianDate JD, std::string& InstantText, Cell (&Cells)[3]) {
+void TimingCells(int64_t Rotation, JulianDate JD, bool Up, std::string& InstantText,
+                 Cell (&Cells)[3]) {
   InstantText.clear();
-  AppendInstantToSecond(InstantText, JD);
+  AppendInstantToSecond(InstantText, JD, Up);
   Cells[0].Whole = Rotation;
   Cells[1].Text = InstantText;
-  Cells[2].Number = JD;
+  // Rounded up at the decimals written, as the instant is.
+  const long double Scale = 1000000.0L;  // 10^JulianDateDecimals
+  static_assert(JulianDateDecimals == 6, "Scale is 10^JulianDateDecimals");
+  Cells[2].Number = Up ? std::ceil(JD * Scale) / Scale : JD;
 }
 
 void AppendRotationRow(std::string& Out, int64_t Rotation, JulianDate JD,
                        const TableOptions& Options) {
   std::string Text;
   Cell Cells[3];
-  TimingCells(Rotation, JD, Text, Cells);
+  TimingCells(Rotation, JD, true, Text, Cells);
   AppendTableRow(Out, RotationTable, Cells, Options);
 }
 
-void AppendPassageRow(std::string& Out, int64_t Rotation, JulianDate JD,
+void AppendPassageRow(std::string& Out, int64_t Rotation, JulianDate JD, bool Start,
                       const TableOptions& Options) {
   std::string Text;
   Cell Cells[3];
-  TimingCells(Rotation, JD, Text, Cells);
+  TimingCells(Rotation, JD, Start, Text, Cells);
   AppendTableRow(Out, PassageTable, Cells, Options);
 }
