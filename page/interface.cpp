@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -472,8 +473,8 @@ EMSCRIPTEN_KEEPALIVE const char* sunpole_exif(const uint8_t* Bytes, int Size) {
 //                    (X2, Y2), toward celestial west; "line": a line
 //                    drawn from south (X1, Y1) to north (X2, Y2), celestial
 //           Mirror   nonzero: east lies clockwise of north
-// Returned: "ok", the angle (17 significant digits) and the angle with 2
-//           decimals; or "error" and why
+// Returned: "ok", the angle with 6 decimals (as the page sets #north) and
+//           with 2 (as it shows it); or "error" and why
 EMSCRIPTEN_KEEPALIVE const char* sunpole_north(const char* Instant, const char* How, double X1,
                                                double Y1, double X2, double Y2, int Mirror) {
   const std::string Kind = How;
@@ -502,9 +503,12 @@ EMSCRIPTEN_KEEPALIVE const char* sunpole_north(const char* Instant, const char* 
     while (Angle <= -180.0L) Angle += 360.0L;
     North = static_cast<double>(Angle);
   }
-  char Text[64];
-  std::snprintf(Text, sizeof Text, "ok\t%.17g\t", North);
-  std::string Out = Text;
+  // To a millionth of a degree, the place of a pixel 10^8 px from the
+  // centre; the angles round to 0 rather than -0.
+  if (std::fabs(North) < 5e-7) North = 0.0;
+  std::string Out = "ok\t";
+  AppendNumber(Out, North, 6);
+  Out += '\t';
   AppendNumber(Out, North, 2);
   return Returned(Out);
 }

@@ -179,12 +179,12 @@ export class SunpoleCore {
   // The angle of celestial north (degrees counterclockwise from up) for
   // how = 'wcs' (a.x the angle of the Sun's pole), 'drift' (a spot drifting
   // from a to b) or 'line' (a drawn line from south a to north b):
-  // { north, shown } or { error }.
+  // { north (text, 6 decimals), shown (2 decimals) } or { error }.
   north(instant, how, a, b, mirror) {
     const f = decoder.decode(this.#call('sunpole_north', instant, how, Number(a.x), Number(a.y ?? 0),
       Number(b?.x ?? 0), Number(b?.y ?? 0), mirror ? 1 : 0)).split('\t');
     if (f[0] !== 'ok') return { error: f[1] };
-    return { north: Number(f[1]), shown: f[2] };
+    return { north: f[1], shown: f[2] };
   }
 
   // The heliographic grid laid over the picture of frame: [{ kind: 'lat'|
