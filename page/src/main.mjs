@@ -153,6 +153,10 @@ async function loadFile(file) {
   state.linePoints = [];
   state.spots = [];
   state.selected = -1;
+  const disc = $('disc');
+  for (const name of ['cx', 'cy', 'r']) delete disc.dataset[name];
+  disc.textContent = '';
+  select(-1);
   fitView();
   if (kind.kind === 'jpeg') {
     const exif = core.exif(bytes);
@@ -247,9 +251,15 @@ function draw() {
         context.beginPath();
         line.points.forEach(([x, y], k) => (k ? context.lineTo(x, y) : context.moveTo(x, y)));
         context.stroke();
-        const [x, y] = line.points[0];
-        if (line.kind === 'lat') context.fillText(`${line.value > 0 ? '+' : ''}${line.value}`, x, y);
-        else if (line.points.length > 1) context.fillText(`${line.value}`, x, y);
+        // A parallel's label at its eastern end on the limb, a meridian's
+        // at its middle, near the equator.
+        if (line.kind === 'lat') {
+          const [x, y] = line.points[0];
+          context.fillText(`${line.value > 0 ? '+' : ''}${line.value}`, x, y);
+        } else if (line.points.length > 20 && Math.abs(line.value) < 90) {
+          const [x, y] = line.points[line.points.length >> 1];
+          context.fillText(`${line.value}`, x + 2 * unit, y - 2 * unit);
+        }
       }
     }
   }
