@@ -25,6 +25,7 @@ const state = {
   spots: [],         // { x, y, radius (text), label }
   selected: -1,
   previous: [],      // yesterday's spots: { lat, lon, label }
+  cursor: null,      // the keyboard's point on the picture, pixels, while shown
 };
 
 // One line for the user: what went wrong (kind 'error') or what was done.
@@ -153,6 +154,7 @@ async function loadFile(file) {
   state.linePoints = [];
   state.spots = [];
   state.selected = -1;
+  state.cursor = null;
   const disc = $('disc');
   for (const name of ['cx', 'cy', 'r']) delete disc.dataset[name];
   disc.textContent = '';
@@ -272,6 +274,16 @@ function draw() {
   context.fillStyle = '#30ff30';
   for (const p of [...state.limb, ...state.linePoints]) {
     context.fillRect(p.x - 3 * unit, p.y - 3 * unit, 6 * unit, 6 * unit);
+  }
+  if (state.cursor) {
+    const { x, y } = state.cursor;
+    context.strokeStyle = '#ffffff';
+    context.beginPath();
+    context.moveTo(x - 10 * unit, y);
+    context.lineTo(x + 10 * unit, y);
+    context.moveTo(x, y - 10 * unit);
+    context.lineTo(x, y + 10 * unit);
+    context.stroke();
   }
   context.font = `${13 * unit}px sans-serif`;
   state.spots.forEach((spot, k) => {
@@ -489,7 +501,11 @@ function addSpot(p) {
 
 function click(event) {
   if (!state.picture) return;
-  const p = pixelOf(event);
+  pointAt(pixelOf(event));
+}
+
+// A click at picture point p in the limb, drift or line modes.
+function pointAt(p) {
   const m = mode();
   if (m === 'limb') {
     state.limb.push(p);
@@ -517,9 +533,33 @@ function click(event) {
   }
 }
 
+// The keyboard on the picture: with a spot selected, the arrows move it
+// (a pixel, with Shift ten) and Delete removes it; with none, the arrows
+// move a cross (a CSS pixel's worth, with Shift ten) and Enter clicks there,
+// as the mouse would in the chosen mode.
 function keyDown(event) {
-  if (state.selected < 0 || !state.picture) return;
+  if (!state.picture) return;
   const steps = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] };
+  if (state.selected < 0) {
+    if (event.key in steps) {
+      event.preventDefault();
+      const [dx, dy] = steps[event.key];
+      const step = (event.shiftKey ? 10 : 1) * pixelsPerCss();
+      const start = state.cursor ?? (state.disc ? { x: state.disc.cx, y: state.disc.cy }
+        : { x: state.picture.width / 2, y: state.picture.height / 2 });
+      state.cursor = { x: start.x + dx * step, y: start.y + dy * step };
+      draw();
+    } else if (event.key === 'Enter' && state.cursor) {
+      event.preventDefault();
+      const p = { ...state.cursor };
+      if (mode() === 'spot') addSpot(p);
+      else pointAt(p);
+    } else if (event.key === 'Escape') {
+      state.cursor = null;
+      draw();
+    }
+    return;
+  }
   if (event.key === 'Delete' || event.key === 'Backspace') {
     event.preventDefault();
     deleteSelected();

@@ -242,6 +242,33 @@ describe('photographs reduced through the page', () => {
     assert.match(await page.$eval('#disc', (e) => e.textContent), /residual \d+\.\d{3} px over 5 points/);
   });
 
+  test('the keyboard: a cross moved by the arrows, Enter adds a spot there, Escape lets go', async () => {
+    const photo = photographs[0];
+    await loadPhotograph(photo);
+    await page.click('#fit');
+    await setMode('spot');
+    await page.focus('#view');
+    // The cross starts at the disc's centre; ten steps of a CSS pixel (some
+    // 2.7 px of the picture) leave it well inside the central 5 % of the
+    // radius, where mu > 0.99.
+    for (let k = 0; k < 10; k += 1) await page.keyboard.press('ArrowRight');
+    await page.keyboard.press('Enter');
+    let rows = (await table()).rows;
+    assert.equal(rows.length, 1);
+    assert.ok(Number(rows[0][4]) > 0.99 && Number(rows[0][4]) < 0.9999, `mu ${rows[0][4]}`);
+    // The new spot is selected: the arrows move it, Delete removes it.
+    await page.keyboard.press('ArrowDown', { delay: 0 });
+    assert.notDeepEqual((await table()).rows[0], rows[0]);
+    await page.keyboard.press('Escape');
+    for (let k = 0; k < 30; k += 1) await page.keyboard.press('ArrowUp');
+    await page.keyboard.press('Enter');
+    rows = (await table()).rows;
+    assert.equal(rows.length, 2);
+    assert.ok(Number(rows[1][4]) < Number(rows[0][4]), 'the second spot lies farther out');
+    await page.keyboard.press('Delete');
+    assert.equal((await table()).rows.length, 1);
+  });
+
   test('spots are dragged, labelled, given a radius and deleted; the groups are counted', async () => {
     const photo = photographs[0];
     const spots = await loadPhotograph(photo);
