@@ -318,8 +318,7 @@ check_ephemeris_version() {
 check_version() {
   local version=$1 src=$2 ephemeris=$3
   local got
-  # The changes not yet released come first, under "## Unreleased".
-  got=$(grep '^## ' "$src/CHANGELOG.md" | grep -m1 -v '^## Unreleased$')
+  got=$(grep -m1 '^## ' "$src/CHANGELOG.md")
   [[ "$got" == "## $version "* ]] || fail "CHANGELOG.md starts with '$got', want version $version"
   got=$(head -n 1 "$src/packaging/debian/changelog")
   [[ "$got" == "sunpole ($version) "* ]] || fail "the Debian change log starts with '$got'"
