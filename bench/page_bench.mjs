@@ -16,6 +16,9 @@
 //   cmake --build --preset default --target sunpole_page_bench sunpole_limb_fit_bench
 //   cmake --build --preset web && cmake --build --preset web --target sunpole_limb_fit_bench
 //   node bench/page_bench.mjs [ORIENTATIONS [POINTS [FITS]]]
+//
+// SUNPOLE_WEB_BUILD names another web build folder than build-web (as the
+// page built for the packages, build/page-web).
 import { spawnSync } from 'node:child_process';
 import { createRequire } from 'node:module';
 import { dirname, join, resolve } from 'node:path';
@@ -25,7 +28,8 @@ const root = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 const orientations = Number(process.argv[2] ?? 20000);
 const points = Number(process.argv[3] ?? 200000);
 const fits = Number(process.argv[4] ?? 10);
-const core = await createRequire(import.meta.url)(join(root, 'build-web', 'sunpole_core.js'))();
+const webBuild = process.env.SUNPOLE_WEB_BUILD ?? join(root, 'build-web');
+const core = await createRequire(import.meta.url)(join(webBuild, 'sunpole_core.js'))();
 const nativeProgram = join(root, 'build', 'sunpole_page_bench');
 
 function nativeRun() {
@@ -76,7 +80,7 @@ function fitRun(command, args) {
 }
 const fitPrograms = {
   native: [join(root, 'build', 'sunpole_limb_fit_bench'), [String(fits)]],
-  wasm: [process.execPath, [join(root, 'build-web', 'sunpole_limb_fit_bench.js'), String(fits)]],
+  wasm: [process.execPath, [join(webBuild, 'sunpole_limb_fit_bench.js'), String(fits)]],
 };
 const fitTimes = { native: [], wasm: [] };
 for (let round = 0; round < 3; round += 1) {
@@ -94,7 +98,7 @@ console.log(`limb fit 4000 x 3000: native ${nativeFit.toFixed(1)} ms, page ${was
 // to the moment its body is marked ready, and in Node from page.goto.
 const pageRequire = createRequire(join(root, 'page', 'package.json'));
 const { default: puppeteer } = await import(pathToFileURL(pageRequire.resolve('puppeteer-core')).href);
-const pageUrl = pathToFileURL(join(root, 'build-web', 'sunpole.html')).href;
+const pageUrl = pathToFileURL(join(webBuild, 'sunpole.html')).href;
 const browser = await puppeteer.launch({
   executablePath: process.env.SUNPOLE_CHROMIUM ?? '/usr/bin/chromium',
   headless: true,
