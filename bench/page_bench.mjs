@@ -28,7 +28,7 @@ const root = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 const orientations = Number(process.argv[2] ?? 20000);
 const points = Number(process.argv[3] ?? 200000);
 const fits = Number(process.argv[4] ?? 10);
-const webBuild = process.env.SUNPOLE_WEB_BUILD ?? join(root, 'build-web');
+const webBuild = resolve(process.env.SUNPOLE_WEB_BUILD ?? join(root, 'build-web'));
 const core = await createRequire(import.meta.url)(join(webBuild, 'sunpole_core.js'))();
 const nativeProgram = join(root, 'build', 'sunpole_page_bench');
 
@@ -61,6 +61,16 @@ for (let round = 0; round < 5; round += 1) {
     const result = run();
     for (const loop of ['orientations', 'points']) times[name][loop].push(result[loop].seconds);
     if (round === 0) console.log(`${name}: sums ${result.orientations.sum} ${result.points.sum}`);
+  }
+}
+// The same loops over the same inputs: sums that differ beyond the last
+// digits mean that the page computes other values, and its times are not
+// those of the work measured natively.
+const lastRound = { native: nativeRun(), wasm: wasmRun() };
+for (const loop of ['orientations', 'points']) {
+  const a = lastRound.native[loop].sum, b = lastRound.wasm[loop].sum;
+  if (!(Math.abs(a - b) <= 1e-9 * Math.abs(a))) {
+    console.log(`WARNING: ${loop}: the page's sum ${b} differs from the native ${a}`);
   }
 }
 for (const [loop, count] of [['orientations', orientations], ['points', points]]) {
