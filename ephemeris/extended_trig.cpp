@@ -4,6 +4,7 @@
 
 #include "ephemeris/extended_trig.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -14,8 +15,17 @@
 
 namespace sunpole {
 
+// The x87's 80-bit format is read and written bit by bit below.  Elsewhere
+// (WebAssembly, where long double is the 128-bit IEEE format with a 113-bit
+// significand) the same steps go through frexp and ldexp.
+#if LDBL_MANT_DIG == 64
+#define SUNPOLE_X87_EXTENDED 1
 static_assert(std::numeric_limits<long double>::digits == 64,
               "long double must be the 80-bit x87 extended format");
+#else
+static_assert(std::numeric_limits<long double>::digits >= 64,
+              "long double must hold at least a 64-bit significand");
+#endif
 
 namespace {
 
@@ -141,6 +151,9 @@ long double CosineKernel(long double Hi, long double Lo, const Square& Q) {
 // lie in the normal range.
 long double ScaledBits(uint64_t Significand, int Exponent) {
   if (Significand == 0) return 0.0L;
+#ifndef SUNPOLE_X87_EXTENDED
+  return std::ldexp(static_cast<long double>(Significand), Exponent);
+#else
   const int Shift = __builtin_clzll(Significand);
   const uint64_t Mantissa = Significand << Shift;
   const uint16_t Biased = static_cast<uint16_t>(Exponent - Shift + 63 + 16383);
@@ -150,6 +163,7 @@ long double ScaledBits(uint64_t Significand, int Exponent) {
   std::memcpy(Bytes + 8, &Biased, 2);
   std::memcpy(&Value, Bytes, sizeof Value);
   return Value;
+#endif
 }
 
 struct Reduced {
@@ -165,6 +179,7 @@ struct Reduced {
 // its fraction F (rounded to the nearest whole N, so |F| <= 1/2) times pi/2
 // gives R.  Even the A closest to a multiple of pi/2 leaves F well over a
 // hundred significant bits, of which R keeps 128.
+#ifdef SUNPOLE_X87_EXTENDED
 Reduced ReduceLarge(long double A) {
   unsigned char Bytes[sizeof(long double)];
   std::memcpy(Bytes, &A, sizeof Bytes);
@@ -177,6 +192,17 @@ Reduced ReduceLarge(long double A) {
     return {0, std::numeric_limits<long double>::quiet_NaN(), 0.0L};
   }
   const int E = (SignAndExponent & 0x7FFF) - 16383 - 63;
+#else
+// A wider significand than 64 bits: A = M * 2^E + Rest with M its leading
+// 64 bits, reduced as above, and Rest, below 2^-63 of A, added to the
+// remainder at the end.
+Reduced ReduceLarge(long double A) {
+  int BinaryExponent = 0;
+  const long double Fraction = std::frexp(A, &BinaryExponent);  // [0.5, 1)
+  const uint64_t M = static_cast<uint64_t>(std::ldexp(Fraction, 64));
+  const int E = BinaryExponent - 64;
+  const long double Rest = A - std::ldexp(static_cast<long double>(M), E);
+#endif
   const int First = E >= 2 ? E - 1 : 1;  // first bit of 2/pi used
   const int S = First + 319 - E;         // 318 .. 384
 
@@ -224,7 +250,11 @@ Reduced ReduceLarge(long double A) {
   }
   int Top = 5;
   while (Top >= 0 && G[Top] == 0) --Top;
+#ifdef SUNPOLE_X87_EXTENDED
   if (Top < 0) return {Quadrant, 0.0L, 0.0L};
+#else
+  if (Top < 0) return {Quadrant, Rest, 0.0L};
+#endif
   // The 128 bits of |F| from its leading one: |F| = H * 2^(-128 - Zeros).
   const int Lead = __builtin_clzll(G[Top]);
   const int Zeros = (5 - Top) * 64 + Lead;
@@ -259,6 +289,9 @@ Reduced ReduceLarge(long double A) {
     Hi = -Hi;
     Lo = -Lo;
   }
+#ifndef SUNPOLE_X87_EXTENDED
+  TwoSum(Hi, Lo + Rest, Hi, Lo);
+#endif
   return {Quadrant, Hi, Lo};
 }
 
