@@ -245,7 +245,7 @@ EMSCRIPTEN_KEEPALIVE const char* sunpole_image_point(const char* Instant, double
   // The image form of --locate turned back: its West and North from the
   // picture's right and up are the rotation by the angle of north.
   long double S = 0.0L, C = 0.0L;
-  sunpole::SineCosine(static_cast<long double>(North) * sunpole::DegreesToRadians, S, C);
+  sunpole::SineCosine(static_cast<long double>(North) * sunpole::FullDegreesToRadians, S, C);
   const long double West = Point.X, NorthOffset = Point.Y;
   const long double Along = Mirror != 0 ? -West : West;
   const long double Right = Along * C - NorthOffset * S;

@@ -95,14 +95,15 @@ TEST(MeanSynodicPeriodTest, IsTheRatesPeriodToTenDecimals) {
   EXPECT_EQ(MeanSynodicPeriod, 27.2752315786L);
 }
 
-// Rotation 1 begins at the Carrington epoch: L0 passes through 0 there
-// (within 0.01 s of the turn, some 1.5e-6 radians), and the rotation
-// number is 1 there.
+// Rotation 1 begins at the Carrington epoch: the epoch is written to 1e-7
+// days, in which L0 turns by 2.3e-8 radians and the rotation number goes up
+// by 3.7e-9, so L0 passes through 0 (2pi) within that of the epoch, and the
+// search for the start of rotation 1 (to 1e-7 days) finds it there.
 TEST(CarringtonEpochTest, IsWhereL0PassesZeroAndRotationOneBegins) {
   const long double L0 = SolarOrientationAt(CarringtonEpoch).L0;
-  EXPECT_TRUE(std::fmin(L0, TableTwoPi - L0) < 2e-6L) << L0;
-  EXPECT_TRUE(NearL(CarringtonRotation(CarringtonEpoch), 1.0L, 1e-6L));
-  EXPECT_TRUE(NearL(CarringtonRotationStart(1), CarringtonEpoch, 1e-6L));
+  EXPECT_TRUE(std::fmin(L0, TableTwoPi - L0) < 2.3e-8L) << L0;
+  EXPECT_TRUE(NearL(CarringtonRotation(CarringtonEpoch), 1.0L, 3.7e-9L));
+  EXPECT_TRUE(NearL(CarringtonRotationStart(1), CarringtonEpoch, 2e-7L));
 }
 
 // The first Gregorian day number is that of 1582 October 15, and the day
