@@ -2,7 +2,8 @@
 # Installs what is missing on this machine (Debian), with apt-get:
 #
 #   install-deps.sh            the build and test tools: the compiler, CMake,
-#                              make, GoogleTest, Google Benchmark,
+#                              make, GoogleTest, Google Benchmark, MPFR and
+#                              pkg-config (for the test of the sine and cosine),
 #                              groff, rsvg-convert, clang with libFuzzer, and
 #                              dpkg-dev and file for the Debian packages
 #   install-deps.sh --run      only what building and running the programs
@@ -42,6 +43,10 @@ if [ "$mode" != "--run" ] && [ "$mode" != "--package" ]; then
   fi
   [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
   [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
+  # MPFR's correctly rounded sine and cosine check the program's own; only
+  # that test links it.
+  [ -f /usr/include/mpfr.h ] || need+=(libmpfr-dev)
+  command -v pkg-config >/dev/null 2>&1 || need+=(pkg-config)
   # groff checks the manual page in the tests.
   command -v groff >/dev/null 2>&1 || need+=(groff-base)
   # rsvg-convert renders the printable disc in the tests.
