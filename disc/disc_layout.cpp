@@ -582,15 +582,18 @@ void PlaceMarkLabels(Obstacles& O, std::vector<DiscText>& Texts,
 
 }  // namespace
 
-DiscLayout LayOutDisc(JulianDate JD, const std::string& InstantText, const DiscOptions& Options) {
-  DiscLayout Layout;
+DiscPage LayOutPage(JulianDate JD, const std::string& InstantText, const DiscOptions& Options) {
+  DiscPage Page;
+  DiscLayout& Layout = Page.Layout;
   Layout.Geometry = DiscGeometryAt(JD, Options.Projection);
   const AxisOrientation& Axis = Layout.Geometry.Axis;
   Layout.P = Axis.P;
   Layout.B0 = Axis.B0;
   Layout.L0 = Axis.L0;
   Layout.Rotation = CarringtonRotationOf(JD, Axis);
-  const auto G = GeometryOf(Layout.Geometry, Options);
+  Page.G = GeometryOf(Layout.Geometry, Options);
+  const PageGeometry& G = Page.G;
+  Page.Meridians = GridMeridians(Options, Axis.L0);
   Layout.CentreX = G.CentreX;
   Layout.CentreY = G.CentreY;
   Layout.LimbRadius = G.LimbRadius;
@@ -621,8 +624,11 @@ DiscLayout LayOutDisc(JulianDate JD, const std::string& InstantText, const DiscO
   PlacePoleLetters(O, Texts, G);
   if (Options.Grid > 0) {
     PlaceLatitudeLabels(O, Texts, G, Options.Grid);
-    const std::vector<GridMeridian> Meridians = GridMeridians(Options, Axis.L0);
-    PlaceLimbLabels(O, Texts, G, Options, PlaceEquatorLabels(O, Texts, G, Options, Meridians));
+    PlaceLimbLabels(O, Texts, G, Options, PlaceEquatorLabels(O, Texts, G, Options, Page.Meridians));
   }
-  return Layout;
+  return Page;
+}
+
+DiscLayout LayOutDisc(JulianDate JD, const std::string& InstantText, const DiscOptions& Options) {
+  return LayOutPage(JD, InstantText, Options).Layout;
 }

@@ -57,11 +57,6 @@ std::size_t SkipBlanks(std::string_view Text, std::size_t Pos) {
   return Pos;
 }
 
-// Angles of the spot positions in degrees, as the library's, with pi to
-// full extended precision.
-long double Radians(long double Degrees) { return Degrees * sunpole::DegreesToRadians; }
-long double Degrees(long double Radians) { return Radians * sunpole::DegreesPerRadian; }
-
 // The sines, cosines and arctangents are the library's own, the square
 // root the x87's, so that every build writes the same digits.
 
@@ -414,7 +409,7 @@ bool DiscOffsetOf(const MeasurementFrame& Frame, long double X, long double Y, D
         return false;
       }
       long double S = 0.0L, C = 0.0L;
-      sunpole::SineCosine(Radians(Y), S, C);
+      sunpole::SineCosine(Y * sunpole::FullDegreesToRadians, S, C);
       West = -X * S;
       North = X * C;
       break;
@@ -425,7 +420,7 @@ bool DiscOffsetOf(const MeasurementFrame& Frame, long double X, long double Y, D
       const long double Right = X - Frame.CentreX;
       const long double Up = Frame.CentreY - Y;
       long double S = 0.0L, C = 0.0L;
-      sunpole::SineCosine(Radians(Frame.North), S, C);
+      sunpole::SineCosine(Frame.North * sunpole::FullDegreesToRadians, S, C);
       const long double Along = Right * C + Up * S;
       West = Frame.Mirror ? -Along : Along;
       North = Up * C - Right * S;
@@ -560,7 +555,8 @@ void WhereCells(std::string_view InstantText, const DiscOffset& Offset, bool Vis
                 Cell (&Cells)[6]) {
   const long double R = Length(Offset.West, Offset.North);
   // Position angle: from north (y) toward east (-x).
-  long double Theta = R == 0.0L ? 0.0L : Degrees(sunpole::ArcTangent2(-Offset.West, Offset.North));
+  long double Theta =
+      R == 0.0L ? 0.0L : sunpole::ArcTangent2(-Offset.West, Offset.North) * sunpole::FullDegreesPerRadian;
   if (Theta < 0.0L) Theta = Theta + 360.0L;
   Cells[0].Text = InstantText;
   Cells[1].Number = R;

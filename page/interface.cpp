@@ -144,7 +144,7 @@ std::string ErrorLine(const std::string& Argument, const std::string& Problem) {
 void PixelOfDiscPoint(const sunpole::DiscPoint& Point, double CentreX, double CentreY,
                       double Radius, double North, bool Mirror, double& Column, double& Row) {
   long double S = 0.0L, C = 0.0L;
-  sunpole::SineCosine(static_cast<long double>(North) * sunpole::DegreesToRadians, S, C);
+  sunpole::SineCosine(static_cast<long double>(North) * sunpole::FullDegreesToRadians, S, C);
   const long double West = Point.X, NorthOffset = Point.Y;
   const long double Along = Mirror ? -West : West;
   const long double Right = Along * C - NorthOffset * S;
@@ -491,7 +491,7 @@ EMSCRIPTEN_KEEPALIVE const char* sunpole_north(const char* Instant, const char* 
     const long double DX = static_cast<long double>(X2) - X1;
     const long double DY = static_cast<long double>(Y2) - Y1;
     if (!(DX * DX + DY * DY > 0.25L)) return Returned("error\tthe two points are the same");
-    long double Angle = sunpole::ArcTangent2(-DX, -DY) * sunpole::DegreesPerRadian;
+    long double Angle = sunpole::ArcTangent2(-DX, -DY) * sunpole::FullDegreesPerRadian;
     if (Kind == "drift") {
       // West is 90 degrees clockwise of north (counterclockwise when
       // mirrored).
