@@ -21,9 +21,6 @@ namespace {
 // measurement, and ParseReal's exponent stays far inside 32 bits.
 constexpr int32_t MostExponentDigits = 4;
 
-// A field shown in a problem: at most this many bytes.
-constexpr std::size_t ShownFieldLength = 40;
-
 bool IsDigit(char C) { return C >= '0' && C <= '9'; }
 bool IsBlank(char C) { return C == ' ' || C == '\t'; }
 

@@ -735,6 +735,41 @@ std::string RandomCycles(int Count) {
   return Input;
 }
 
+// 25 January (month 31) of the year -2^31 from 02:57:42 UT: in the row of
+// 6.58 the Sun theory takes sin M3 of the argument with the 80-bit pattern
+// C000:928D189CB5E0FA52, whose exact value lies 1.1e-3 units in the last
+// place from a midpoint, and the Venus terms multiply it by T^2 ~ 4.6e14;
+// the exact evaluation in extended precision prints -37.01934073 there,
+// and its neighbour if that sine is rounded the other way.  The other rows
+// are checked against PositionAngleAt like every far date's.
+TEST(FarYearSession, PrintsTheCorrectlyRoundedSineInTheSixFiftyEightRow) {
+  const CalendarDate Date = {25, 31, INT32_MIN};
+  Transcript Want;
+  AddText(Want, Opening + CycleHead("00:00:00") + TableHeading);
+  // The rows' loop values: the clock value (2.57 and 42/6000) plus one,
+  // then one more for each row.
+  long double Loop = ParseClockTime("02:57:42") + 1.0L;
+  for (int Hour = 2; Hour <= 18; ++Hour, Loop = Loop + 1.0L) {
+    char Time[16];
+    std::snprintf(Time, sizeof Time, "%3d.58: ", Hour);
+    Want.Text += Time;
+    if (Hour == 6) {
+      Want.Text += AngleField("-37.01934073");
+    } else {
+      const long double P = PositionAngleAt(JulianDateOf(Date, Loop));
+      Want.Angles.push_back({Want.Text.size(), P / 3.1415926535897932L * 180.0L});
+      Want.Text += std::string(12, Unknown);
+    }
+    Want.Text += "\xF8\r\n";
+  }
+  AddText(Want, CycleTail('y'));
+  const RunResult R = RunSunpole("25\n0x1F\n$80000000\n02:57:42\nn\n");
+  ExpectTranscript(R.Out, Want);
+  EXPECT_EQ(R.Err, "");
+  EXPECT_TRUE(R.Exited);
+  EXPECT_EQ(R.ExitCode, 0);
+}
+
 TEST(AnotherBuild, WritesTheSameTwoThousandTables) { ExpectSameAsThisBuild(RandomCycles(2000)); }
 
 // A million rows: 3 February 2019 from -1000000 h on.
