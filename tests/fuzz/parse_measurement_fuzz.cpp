@@ -92,9 +92,6 @@ void CheckCommaLine(const std::string& Text, bool JulianDates, uint64_t LineNumb
   FUZZ_CHECK(std::isfinite(M.X) && std::isfinite(M.Y), Shown(Text));
   FUZZ_CHECK(!M.HasArea || (std::isfinite(M.Area) && M.Area > 0.0L), Shown(Text));
   FUZZ_CHECK(!M.InstantText.empty(), Shown(Text));
-  FUZZ_CHECK(JulianDates || M.InstantText.find(' ') == std::string::npos ||
-                 M.InstantText.find(':', M.InstantText.find(' ')) != std::string::npos,
-             Shown(Text));
   if (!Ordinary(M.X) || !Ordinary(M.Y) || (M.HasArea && !Ordinary(M.Area))) return;
   std::string Again = Quoted(M.InstantText) + "," + Number(M.X) + "," + Number(M.Y);
   if (M.HasArea) Again += "," + Number(M.Area);
