@@ -346,7 +346,7 @@ int ConvertValues(const GivenOption (&Given)[OptionCount], const ToolStreams& St
         std::vector<DiscMark> Marks;
         for (const GivenOption* E : All) {
           DiscMark Mark;
-          if (!ParseMarkOption(E->Value, Mark, Problem)) return Usage(Streams, Typed(*E), Problem);
+          if (!ParseMarkOption(E->Value, DiscMarkLabelProblem, Mark, Problem)) return Usage(Streams, Typed(*E), Problem);
           Marks.push_back(Mark);
         }
         Request.Disk.Marks.insert(Request.Disk.Marks.begin(), Marks.begin(), Marks.end());

@@ -338,7 +338,7 @@ int ReadMarkLines(ByteSource Source, const std::string& What, const std::string&
       Problem = "more than " + std::to_string(MostMarks) + " marks";
       return Usage(Streams, Where, Problem);
     }
-    if (Got == LineStatus::Line && ParseMarkLine(std::string(Line), Mark, Problem)) {
+    if (Got == LineStatus::Line && ParseMarkLine(std::string(Line), DiscMarkLabelProblem, Mark, Problem)) {
       Marks.push_back(Mark);
       continue;
     }

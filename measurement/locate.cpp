@@ -156,8 +156,13 @@ std::string NoTimeOfDay(std::string_view Instant, std::string_view Next) {
     std::string Time(Next);
     Time[Time.find('.')] = ':';
     if (Time.size() == 4) Time.insert(0, "0");
+    // The instant rewritten only where it can be shown as it is: printable
+    // ASCII no longer than a quoted field shows.
+    bool Showable = Instant.size() <= 40;
+    for (const char C : Instant)
+      if (C < ' ' || C > '~') Showable = false;
     Problem += "; " + ShownField(Next) + " is the hh.mm form of the dialogue: write " +
-               std::string(Instant) + "T" + Time;
+               (Showable ? std::string(Instant) + "T" + Time : std::string("it as YYYY-MM-DDTHH:MM"));
   } else {
     Problem += ": write it as YYYY-MM-DDTHH:MM";
   }

@@ -36,7 +36,7 @@ std::string WithoutBlanks(const std::string& Text) {
 
 // The mark of its three texts, checked.
 bool MakeMark(const std::string& Latitude, const std::string& Longitude, const std::string& Label,
-              DiscMark& Mark, std::string& Problem) {
+              MarkLabelCheck LabelProblem, DiscMark& Mark, std::string& Problem) {
   DiscMark M;
   if (!ParseNumber(Latitude, "the latitude", M.Latitude, Problem)) return false;
   if (!(std::fabs(M.Latitude) <= 90.0)) {
@@ -46,9 +46,9 @@ bool MakeMark(const std::string& Latitude, const std::string& Longitude, const s
   double Read = 0.0;
   if (!ParseNumber(Longitude, "the longitude", Read, Problem)) return false;
   if (!ReadLongitude(Read, M.Longitude, Problem)) return false;
-  const std::string LabelProblem = DiscMarkLabelProblem(Label);
-  if (!LabelProblem.empty()) {
-    Problem = "the label " + LabelProblem;
+  const std::string Refusal = LabelProblem(Label);
+  if (!Refusal.empty()) {
+    Problem = "the label " + Refusal;
     return false;
   }
   M.Label = Label;
@@ -58,7 +58,8 @@ bool MakeMark(const std::string& Latitude, const std::string& Longitude, const s
 
 }  // namespace
 
-bool ParseMarkOption(const std::string& Text, DiscMark& Mark, std::string& Problem) {
+bool ParseMarkOption(const std::string& Text, MarkLabelCheck LabelProblem, DiscMark& Mark,
+                     std::string& Problem) {
   const std::size_t First = Text.find(',');
   if (First == std::string::npos) {
     Problem = "must be LAT,LON or LAT,LON,LABEL, in degrees";
@@ -69,10 +70,11 @@ bool ParseMarkOption(const std::string& Text, DiscMark& Mark, std::string& Probl
       Text.substr(First + 1, Second == std::string::npos ? std::string::npos : Second - First - 1);
   const std::string Label =
       Second == std::string::npos ? std::string() : WithoutBlanks(Text.substr(Second + 1));
-  return MakeMark(Text.substr(0, First), Longitude, Label, Mark, Problem);
+  return MakeMark(Text.substr(0, First), Longitude, Label, LabelProblem, Mark, Problem);
 }
 
-bool ParseMarkLine(const std::string& Line, DiscMark& Mark, std::string& Problem) {
+bool ParseMarkLine(const std::string& Line, MarkLabelCheck LabelProblem, DiscMark& Mark,
+                   std::string& Problem) {
   std::string Text = Line;
   if (!Text.empty() && Text.back() == '\r') Text.pop_back();
   Text = WithoutBlanks(Text);
@@ -90,6 +92,6 @@ bool ParseMarkLine(const std::string& Line, DiscMark& Mark, std::string& Problem
     return false;
   }
   while (I < Text.size() && IsBlank(Text[I])) ++I;
-  return MakeMark(Latitude, Longitude, Text.substr(I), Mark, Problem);
+  return MakeMark(Latitude, Longitude, Text.substr(I), LabelProblem, Mark, Problem);
 }
 

@@ -185,6 +185,8 @@ const RefusedCase RefusedLines[] = {
   {"DateAndHoursPoint",  "2026-12-17 10.00 12 5 2 lab",  "\"10.00\" is the hh.mm form of the dialogue: write 2026-12-17T10:00"},
   {"DateAndShortHours",  "2026-12-17 9.05 12 5",         "write 2026-12-17T09:05"},
   {"DateAndNotHours",    "2026-12-17 25.00 12 5",        "write it as YYYY-MM-DDTHH:MM"},
+  // A date that cannot be shown as it is is not written back in the hint.
+  {"ControlDateAndHours", "2026-\x01\x02-17 10.00 12 5",  "\"10.00\" is the hh.mm form of the dialogue: write it as YYYY-MM-DDTHH:MM"},
   {"YMissingAfterTime",  "2019-02-03 10:30 0.1",         "Y missing"},
   {"DecimalComma",       "2019-02-03T10:30 0,1 0.2",     "X \"0,1\": not a decimal number"},
   {"YNotANumber",        "2019-02-03T10:30 0.1 north",   "Y \"north\": not a decimal number"},

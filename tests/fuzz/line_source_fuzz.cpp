@@ -96,7 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, std::size_t Size) {
         CheckErrorLine(std::string(Text), "-: line 1", Problem);
     }
     DiscMark Mark;
-    if (!ParseMarkLine(std::string(Text), Mark, Problem)) CheckErrorLine(std::string(Text), "-: line 1", Problem);
+    if (!ParseMarkLine(std::string(Text), DiscMarkLabelProblem, Mark, Problem))
+      CheckErrorLine(std::string(Text), "-: line 1", Problem);
   }
   return 0;
 }

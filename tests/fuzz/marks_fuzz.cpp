@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "disc/disc.h"
 #include "measurement/marks.h"
 #include "tests/fuzz/error_line.h"
 #include "tests/fuzz/fuzz_arguments.h"
@@ -57,7 +58,8 @@ void CheckMark(const std::string& Text, const DiscMark& M, const std::string& Re
   DiscMark Back;
   std::string Problem;
   const std::string Again = Number(M.Latitude) + "," + Number(M.Longitude) + "," + M.Label;
-  FUZZ_CHECK(ParseMarkOption(Again, Back, Problem), Shown(Again) + " from " + Shown(Text) + ": " + Problem);
+  FUZZ_CHECK(ParseMarkOption(Again, DiscMarkLabelProblem, Back, Problem),
+             Shown(Again) + " from " + Shown(Text) + ": " + Problem);
   FUZZ_CHECK(Near(Back.Latitude, M.Latitude) && Near(Back.Longitude, M.Longitude) && Back.Label == M.Label,
              Shown(Again) + " from " + Shown(Text));
 }
@@ -65,7 +67,7 @@ void CheckMark(const std::string& Text, const DiscMark& M, const std::string& Re
 void CheckOption(const std::string& Text) {
   DiscMark M;
   std::string Problem;
-  if (!ParseMarkOption(Text, M, Problem)) {
+  if (!ParseMarkOption(Text, DiscMarkLabelProblem, M, Problem)) {
     CheckErrorLine(Text, "--mark " + Text, Problem);
     return;
   }
@@ -83,7 +85,7 @@ void CheckOption(const std::string& Text) {
   const std::string Line =
       Latitude + " " + Longitude + (Second == std::string::npos ? "" : " " + Text.substr(Second + 1));
   DiscMark FromLine;
-  FUZZ_CHECK((ParseMarkLine(Line, FromLine, Problem) && SameMark(FromLine, M)) ||
+  FUZZ_CHECK((ParseMarkLine(Line, DiscMarkLabelProblem, FromLine, Problem) && SameMark(FromLine, M)) ||
                  (!M.Label.empty() && M.Label.back() == '\r'),
              Shown(Line) + " from " + Shown(Text) + ": " + Problem);
 }
@@ -102,7 +104,7 @@ std::string LabelOfLine(std::string Line) {
 }
 
 bool CheckLine(const std::string& Line, const std::string& Where, DiscMark& M, std::string& Problem) {
-  if (!ParseMarkLine(Line, M, Problem)) {
+  if (!ParseMarkLine(Line, DiscMarkLabelProblem, M, Problem)) {
     CheckErrorLine(Line, Where, Problem);
     return false;
   }

@@ -9,12 +9,23 @@
 //   (with one space for the blanks before a time), no blank around the
 //   instant or the label, and a label that is the end of the line; the
 //   fields written back with single blanks read back to the same values.
+// And on the input as a comma-separated line (a spreadsheet's CSV):
+// - a skipped line is as above; a refused line gives one line;
+// - a measured line gives finite X and Y, an area greater than zero when
+//   there is one, and a non-empty instant; written back as CSV, the
+//   instant and the label quoted (their quotes doubled), an empty field
+//   for no area before a label, it reads back to the same values.
 // Each line of the input is checked so, and the input as a whole is read
 // by --locate - in memory, with the line count kept here: the run refuses
-// the first line that a run of that line alone refuses (after one comment
-// line, so that its place is not the first), with the same error line but
-// for the line number, which is the one counted here; with no such line
-// it succeeds with nothing on standard error.
+// the first line that a run of that line alone refuses, with the same
+// error line but for the line number, which is the one counted here; with
+// no such line it succeeds with nothing on standard error.  Alone, a line
+// is read in the form of the whole input, which its first line of text
+// decides (blank-separated or comma-separated, with or without a header
+// of column names): a line up to that one follows one comment line, a
+// later one follows a line that sets that form without an error (a
+// measurement at the centre, or a header), so that its place is the
+// second.  The warning lines of accepted lines are left out of both.
 // And on the decimal numbers (first byte 0xD1): an accepted text is finite
 // and reads back the same when written with 21 significant digits (within
 // the rounding of that text); a refused one gives one line.
@@ -28,6 +39,7 @@
 
 #include <vector>
 
+#include "common/line_source.h"
 #include "measurement/locate.h"
 #include "ephemeris_tool/tool.h"
 #include "tests/fuzz/error_line.h"
@@ -49,6 +61,51 @@ std::string Number(long double X) {
 bool Ordinary(long double X) { return X == 0.0L || (std::fabs(X) > 1e-4900L && std::fabs(X) < 1e4900L); }
 
 bool Close(long double A, long double B) { return A == B || std::fabs(A - B) <= std::fabs(A) * 1e-18L; }
+
+// A CSV field in quotes, each quote doubled.
+std::string Quoted(std::string_view Field) {
+  std::string Out = "\"";
+  for (const char C : Field) {
+    if (C == '"') Out += '"';
+    Out += C;
+  }
+  return Out + "\"";
+}
+
+void CheckCommaLine(const std::string& Text, bool JulianDates, uint64_t LineNumber) {
+  Measurement M;
+  std::string Problem;
+  const LineKind Kind = ParseMeasurement(Text, JulianDates, M, Problem, FieldSeparator::Commas);
+  std::string_view Line = Text;
+  if (!Line.empty() && Line.back() == '\r') Line.remove_suffix(1);
+  std::size_t Start = 0;
+  while (Start < Line.size() && IsBlank(Line[Start])) ++Start;
+  if (Kind == LineKind::Skipped) {
+    FUZZ_CHECK(Start == Line.size() || Line[Start] == '#', Shown(Text) + " skipped as CSV");
+    return;
+  }
+  FUZZ_CHECK(Start < Line.size() && Line[Start] != '#', Shown(Text) + " not skipped as CSV");
+  if (Kind == LineKind::Refused) {
+    CheckErrorLine(Text, "line " + std::to_string(LineNumber), Problem);
+    return;
+  }
+  FUZZ_CHECK(std::isfinite(M.X) && std::isfinite(M.Y), Shown(Text));
+  FUZZ_CHECK(!M.HasArea || (std::isfinite(M.Area) && M.Area > 0.0L), Shown(Text));
+  FUZZ_CHECK(!M.InstantText.empty(), Shown(Text));
+  if (!Ordinary(M.X) || !Ordinary(M.Y) || (M.HasArea && !Ordinary(M.Area))) return;
+  std::string Again = Quoted(M.InstantText) + "," + Number(M.X) + "," + Number(M.Y);
+  if (M.HasArea) Again += "," + Number(M.Area);
+  else if (!M.Label.empty()) Again += ",";
+  if (!M.Label.empty()) Again += "," + Quoted(M.Label);
+  Measurement Back;
+  FUZZ_CHECK(ParseMeasurement(Again, JulianDates, Back, Problem, FieldSeparator::Commas) ==
+                 LineKind::Measured,
+             Shown(Again) + " from " + Shown(Text) + ": " + Problem);
+  FUZZ_CHECK(Back.InstantText == M.InstantText && Close(Back.X, M.X) && Close(Back.Y, M.Y) &&
+                 Back.HasArea == M.HasArea && (!M.HasArea || Close(Back.Area, M.Area)) &&
+                 Back.Label == M.Label,
+             Shown(Again) + " from " + Shown(Text));
+}
 
 void CheckLine(const std::string& Text, bool JulianDates, uint64_t LineNumber) {
   Measurement M;
@@ -131,14 +188,57 @@ bool SplitLineNumber(const std::string& Err, uint64_t& Number, std::string& Rest
   return true;
 }
 
+// Standard error without its warning lines (a point just outside the
+// limb, an area near it), which a run writes for the lines it accepts.
+std::string WithoutWarnings(const std::string& Err) {
+  std::string Out;
+  for (std::size_t Start = 0; Start < Err.size();) {
+    const std::size_t End = Err.find('\n', Start);
+    const std::size_t Next = End == std::string::npos ? Err.size() : End + 1;
+    const std::string Line = Err.substr(Start, Next - Start);
+    // "sunpole-ephemeris: -: line N: warning: ..."
+    const std::string Prefix = "sunpole-ephemeris: -: line ";
+    std::size_t At = Prefix.size();
+    while (At < Line.size() && Line[At] >= '0' && Line[At] <= '9') ++At;
+    const bool Warning = Line.compare(0, Prefix.size(), Prefix) == 0 && At > Prefix.size() &&
+                         Line.compare(At, 11, ": warning: ") == 0;
+    if (!Warning) Out += Line;
+    Start = Next;
+  }
+  return Out;
+}
+
+// The number of the first line of text of Input, the line that decides the
+// form of the whole input, and whether that form is comma-separated; 0
+// when it holds none (or a line cannot be read before).
+uint64_t FormLineOf(const std::string& Input, bool& Commas) {
+  StringSource Source;
+  Source.Data = Input;
+  LineSource Lines(SourceFrom(Source));
+  std::string_view Line;
+  std::string Problem;
+  int Error = 0;
+  Commas = false;
+  if (Lines.Next(Line, Problem, Error) != LineStatus::Line) return 0;
+  Commas = IsCommaSeparated(Line);
+  return Lines.Number();
+}
+
 void CheckNumbering(const std::vector<std::string>& Lines) {
   std::string All;
   for (const std::string& L : Lines) All += L;
   std::string Err;
   const int Code = RunLocate(All, Err);
+  Err = WithoutWarnings(Err);
+  bool Commas = false;
+  const uint64_t FormLine = FormLineOf(All, Commas);
+  // A line that sets the form without an error or a warning.
+  const std::string FormSetter = Commas ? "instant,x,y\n" : "2000-01-01T12:00 0 0\n";
   for (std::size_t K = 0; K < Lines.size(); ++K) {
     std::string Alone;
-    const int AloneCode = RunLocate(K == 0 ? Lines[K] : "#\n" + Lines[K], Alone);
+    const std::string Before = K == 0 ? "" : FormLine != 0 && K + 1 > FormLine ? FormSetter : "#\n";
+    const int AloneCode = RunLocate(Before + Lines[K], Alone);
+    Alone = WithoutWarnings(Alone);
     if (AloneCode == 0) continue;
     uint64_t Number = 0, AloneNumber = 0;
     std::string Rest, AloneRest;
@@ -191,6 +291,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, std::size_t Size) {
     if (!Line.empty() && Line.back() == '\n') Line.pop_back();
     CheckLine(Line, false, K + 1);
     CheckLine(Line, true, K + 1);
+    CheckCommaLine(Line, false, K + 1);
+    CheckCommaLine(Line, true, K + 1);
   }
   CheckNumbering(Lines);
   return 0;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "measurement/marks.h"
 #include "sunpole/heliographic.h"
 #include "sunpole/julian_date.h"
 
@@ -28,13 +29,6 @@ enum class DiscMeridians {
 // The lines of the form, in their order on the page.
 enum class DiscField { Observer, Site, Instrument, Seeing, Transparency, Start, End, Notes };
 inline constexpr int32_t DiscFieldCount = 8;
-
-// A spot to mark on the disc at its heliographic place.
-struct DiscMark {
-  double Latitude;    // degrees, [-90, 90]
-  double Longitude;   // Carrington, degrees, any finite value
-  std::string Label;  // UTF-8, one line (DiscMarkLabelProblem); may be empty
-};
 
 // Font size of a mark's label, mm, and the widest label the page takes.
 inline constexpr long double DiscMarkLabelSize = 2.5L;

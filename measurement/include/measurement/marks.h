@@ -7,28 +7,40 @@
 // and decimals), an optional exponent of at most 4 digits; no blank, no
 // locale, no inf or nan.
 
-#include <cstdint>
+#include <cstddef>
 #include <string>
-#include <vector>
 
-#include "disc/disc.h"
+// A spot to mark on the disc at its heliographic place.
+struct DiscMark {
+  double Latitude;    // degrees, [-90, 90]
+  double Longitude;   // Carrington, degrees, any finite value
+  std::string Label;  // UTF-8, one line that fits the page (the check that
+                      // the readers below are given); may be empty
+};
 
 // The most marks one page takes.
 inline constexpr std::size_t MostMarks = 10000;
+
+// Why a label cannot stand beside its mark, or empty when it can: the
+// page's rule, which knows the widths of its font (the disc's
+// DiscMarkLabelProblem).  The readers write its problem after "the label ".
+using MarkLabelCheck = std::string (*)(const std::string& Label);
 
 // The value of --mark.
 //
 // Given:    Text     "LAT,LON" or "LAT,LON,LABEL"; the label is the rest
 //                    after the second comma (commas included), without the
 //                    blanks around it
+//           LabelProblem  MarkLabelCheck
 // Returned: Mark     the mark (true)
 //           Problem  what is wrong, one line without the text (false):
 //                    the form, a number that is not one, is not finite,
 //                    the latitude beyond -90 to 90, the longitude beyond
 //                    -720 to 720 (ReadLongitude; within, it is reduced
 //                    modulo 360 exactly), or the label
-//                    (DiscMarkLabelProblem)
-bool ParseMarkOption(const std::string& Text, DiscMark& Mark, std::string& Problem);
+//                    (LabelProblem), checked in this order
+bool ParseMarkOption(const std::string& Text, MarkLabelCheck LabelProblem, DiscMark& Mark,
+                     std::string& Problem);
 
 // One line of a marks file, without its line end.
 //
@@ -36,6 +48,8 @@ bool ParseMarkOption(const std::string& Text, DiscMark& Mark, std::string& Probl
 //                    blanks (spaces and tabs), the label the rest of the
 //                    line after LON and its blanks; blanks around the line
 //                    and one CR at its end are not read
+//           LabelProblem  MarkLabelCheck
 // Returned: Mark     the mark (true)
 //           Problem  as ParseMarkOption (false)
-bool ParseMarkLine(const std::string& Line, DiscMark& Mark, std::string& Problem);
+bool ParseMarkLine(const std::string& Line, MarkLabelCheck LabelProblem, DiscMark& Mark,
+                   std::string& Problem);
