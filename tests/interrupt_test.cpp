@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/ephemeris_tool_runs.h"
 #include "tests/support/process.h"
 #include "tests/support/test_support.h"
 
@@ -27,33 +28,10 @@ using namespace sunpole::tests;
 
 namespace {
 
-// The names in a folder, "." and ".." left out, sorted.
-std::vector<std::string> NamesIn(const std::string& Folder) {
-  std::vector<std::string> Names;
-  if (DIR* D = opendir(Folder.c_str())) {
-    while (const dirent* E = readdir(D))
-      if (std::strcmp(E->d_name, ".") != 0 && std::strcmp(E->d_name, "..") != 0) Names.push_back(E->d_name);
-    closedir(D);
-  }
-  std::sort(Names.begin(), Names.end());
-  return Names;
-}
-
-std::string Contents(const std::string& Path) {
-  std::string Text;
-  if (FILE* F = std::fopen(Path.c_str(), "rb")) {
-    char Buffer[4096];
-    std::size_t N;
-    while ((N = std::fread(Buffer, 1, sizeof Buffer, F)) > 0) Text.append(Buffer, N);
-    std::fclose(F);
-  }
-  return Text;
-}
-
 // Waits up to 20 s for a temporary file of "rows.tsv" in Folder.
 bool TemporaryAppears(const std::string& Folder) {
   for (int Tries = 0; Tries < 400; ++Tries) {
-    for (const std::string& Name : NamesIn(Folder))
+    for (const std::string& Name : FilesIn(Folder))
       if (Name.rfind(".rows.tsv.", 0) == 0) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
@@ -81,7 +59,7 @@ class Interrupted : public testing::TestWithParam<SignalCase> {
     std::fclose(F);
   }
   void TearDown() override {
-    for (const std::string& Name : NamesIn(Folder)) std::remove((Folder + "/" + Name).c_str());
+    for (const std::string& Name : FilesIn(Folder)) std::remove((Folder + "/" + Name).c_str());
     rmdir(Folder.c_str());
   }
   std::string Folder, Target;
@@ -111,8 +89,8 @@ TEST_P(Interrupted, LeavesNothingBehind) {
 
   EXPECT_FALSE(R.Exited);
   EXPECT_EQ(R.ExitCode, -GetParam().Signal);
-  EXPECT_EQ(NamesIn(Folder), std::vector<std::string>{"rows.tsv"});
-  EXPECT_EQ(Contents(Target), OldText);
+  EXPECT_EQ(FilesIn(Folder), std::vector<std::string>{"rows.tsv"});
+  EXPECT_EQ(ReadFile(Target), OldText);
 
   // The segments between carriage returns: the lines drawn, then the
   // blanks, then nothing.
@@ -145,8 +123,8 @@ TEST_P(Interrupted, ShellSeesTheSignal) {
       RunProgram(ProgramUnderTest{{"/bin/bash", "-c", Command, SUNPOLE_EPHEMERIS_BINARY}, {}}, "");
   EXPECT_EQ(R.Out, std::to_string(128 + GetParam().Signal) + "\n") << R.Err;
   EXPECT_EQ(R.ExitCode, 0);
-  EXPECT_EQ(NamesIn(Folder), std::vector<std::string>{"rows.tsv"});
-  EXPECT_EQ(Contents(Target), OldText);
+  EXPECT_EQ(FilesIn(Folder), std::vector<std::string>{"rows.tsv"});
+  EXPECT_EQ(ReadFile(Target), OldText);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, Interrupted,

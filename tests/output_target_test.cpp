@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/ephemeris_tool_runs.h"
 #include "tests/support/process.h"
 #include "tests/support/test_support.h"
 
@@ -44,29 +45,6 @@ RunResult Shell(const std::string& Folder, const std::string& Script) {
                                       SUNPOLE_EPHEMERIS_BINARY},
                                      {}},
                     "");
-}
-
-std::string ReadFile(const std::string& Path) {
-  std::string Text;
-  if (FILE* F = std::fopen(Path.c_str(), "rb")) {
-    char Buffer[4096];
-    std::size_t N;
-    while ((N = std::fread(Buffer, 1, sizeof Buffer, F)) > 0) Text.append(Buffer, N);
-    std::fclose(F);
-  }
-  return Text;
-}
-
-// The names in a folder, "." and ".." left out, sorted.
-std::vector<std::string> FilesIn(const std::string& Folder) {
-  std::vector<std::string> Names;
-  if (DIR* D = opendir(Folder.c_str())) {
-    while (const dirent* E = readdir(D))
-      if (std::strcmp(E->d_name, ".") != 0 && std::strcmp(E->d_name, "..") != 0) Names.push_back(E->d_name);
-    closedir(D);
-  }
-  std::sort(Names.begin(), Names.end());
-  return Names;
 }
 
 // The text of the symbolic link Path, or "" when it is not one.
