@@ -24,8 +24,11 @@ namespace {
 // Compass letters: centre beyond the limb, and size, mm.
 constexpr long double CompassDistance = 6.5L;
 constexpr long double CompassSize = 4.5L;
-// Grid labels: font size, mm.
-constexpr long double LabelSize = 2.2L;
+// Grid labels: font size, mm, on the largest discs and on the smallest;
+// between them in proportion to the diameter.
+constexpr long double LabelSizeLargest = 2.2L;
+constexpr long double LabelSizeSmallest = 1.6L;
+constexpr long double LabelSizeFullFrom = 150.0L;
 // Gap between a label and the point of its line, mm.
 constexpr long double LabelGap = 0.5L;
 // Clearance of a label's box from every line, mark and other text, mm:
@@ -97,10 +100,21 @@ struct Stroke {
 // What is on the page so far.
 struct Obstacles {
   const PageGeometry* G;
+  long double LabelSize;  // of the grid's labels, mm
   std::vector<Stroke> Strokes;
   std::vector<PagePoint> Marks;  // pole markers
+  std::vector<PagePoint> Dots;   // the marks' dots, as large
   std::vector<Box> Texts;
 };
+
+// The font size of the grid's labels for a disc of Diameter mm.
+long double GridLabelSize(double Diameter) {
+  const long double D = static_cast<long double>(Diameter);
+  if (D >= LabelSizeFullFrom) return LabelSizeLargest;
+  return LabelSizeSmallest + (LabelSizeLargest - LabelSizeSmallest) *
+                                 (D - static_cast<long double>(DiscSmallestDiameter)) /
+                                 (LabelSizeFullFrom - static_cast<long double>(DiscSmallestDiameter));
+}
 
 void AddStrokes(Obstacles& O, const std::vector<PagePoint>& Line, bool Closed,
                 long double Width) {
@@ -153,10 +167,12 @@ bool IsFree(const Obstacles& O, const Box& B) {
   if (!(Hypot(FX, FY) < G.LimbRadius - LimbClear || Hypot(NX, NY) > G.LimbRadius + LimbClear)) {
     return false;
   }
-  for (const PagePoint& M : O.Marks) {
-    const long double DX = Larger(B.Left - M.X, Larger(0.0L, M.X - B.Right));
-    const long double DY = Larger(B.Top - M.Y, Larger(0.0L, M.Y - B.Bottom));
-    if (Hypot(DX, DY) < PoleMarker + Clearance) return false;
+  for (const std::vector<PagePoint>* Round : {&O.Marks, &O.Dots}) {
+    for (const PagePoint& M : *Round) {
+      const long double DX = Larger(B.Left - M.X, Larger(0.0L, M.X - B.Right));
+      const long double DY = Larger(B.Top - M.Y, Larger(0.0L, M.Y - B.Bottom));
+      if (Hypot(DX, DY) < PoleMarker + Clearance) return false;
+    }
   }
   for (const Stroke& S : O.Strokes) {
     const Box Reach = Widened(B, Clearance + S.HalfWidth);
@@ -270,8 +286,11 @@ std::string LatitudeText(int32_t Latitude) {
   return (Latitude > 0 ? "+" : "") + std::to_string(Latitude);
 }
 
+// A meridian's label: its distance east or west of the central meridian
+// ("E30", "W30"), or its Carrington longitude with the degree sign and L
+// ("120" and the degree sign and L, "120 deg L"), never a bare number that could be read as a latitude.
 std::string MeridianText(const DiscOptions& Options, int32_t Degrees) {
-  if (Options.Meridians == DiscMeridians::Carrington) return std::to_string(Degrees);
+  if (Options.Meridians == DiscMeridians::Carrington) return std::to_string(Degrees) + "\xC2\xB0L";
   return (Degrees > 0 ? "W" : "E") + std::to_string(Degrees > 0 ? Degrees : -Degrees);
 }
 
@@ -304,12 +323,12 @@ struct ParallelsNearCentre {
 // One latitude's label; true when it found a place.
 bool PlaceLatitudeLabel(Obstacles& O, std::vector<DiscText>& Texts, const PageGeometry& G,
                         ParallelsNearCentre& Near, int32_t Grid, int32_t Every, int32_t Latitude) {
-  const long double Height = CapHeight * LabelSize;
+  const long double Height = CapHeight * O.LabelSize;
   const long double Tan = G.WestSign * G.P.Sin / G.P.Cos;
   const SpherePoint On = ProjectOnPage(G, OfDegrees(Latitude), OfDegrees(0));
   if (!On.Visible) return false;
   const std::string Text = LatitudeText(Latitude);
-  const long double Width = DiscTextWidth(Text, LabelSize, false);
+  const long double Width = DiscTextWidth(Text, O.LabelSize, false);
   const bool Equator = Latitude == 0;
   // Height of the box's top above the parallel's point, mm.
   const long double Up = Equator ? 2.0L * Clearance + HeavyStroke + Height
@@ -329,11 +348,11 @@ bool PlaceLatitudeLabel(Obstacles& O, std::vector<DiscText>& Texts, const PageGe
     for (const int32_t Next : {Latitude - Every, Latitude + Every}) {
       const int32_t Bounded = Next > 90 ? 90 : Next < -90 ? -90 : Next;
       const SpherePoint N = ProjectOnPage(G, OfDegrees(Bounded), OfDegrees(0));
-      if (N.Visible && std::fabs(N.At.Y - On.At.Y) < Height + 2.0L * Clearance) return false;
+      if (N.Visible && std::fabs(N.At.Y - On.At.Y) < 1.5L * Height + 2.0L * Clearance) return false;
     }
   }
   DiscText T =
-      MakeText(DiscTextRole::Latitude, Text, On.At.X + ShiftX, Baseline, -1, LabelSize, false);
+      MakeText(DiscTextRole::Latitude, Text, On.At.X + ShiftX, Baseline, -1, O.LabelSize, false);
   T.Degrees = Latitude;
   NearOwnLine Rule;
   Rule.Used = true;
@@ -352,13 +371,13 @@ bool PlaceLatitudeLabel(Obstacles& O, std::vector<DiscText>& Texts, const PageGe
 
 void PlaceLatitudeLabels(Obstacles& O, std::vector<DiscText>& Texts, const PageGeometry& G,
                          int32_t Grid) {
-  const long double Height = CapHeight * LabelSize;
+  const long double Height = CapHeight * O.LabelSize;
   // Where the parallels are closer on the page than two labels, every
   // other one is labelled.
   int32_t Every = Grid;
   const long double Spacing = std::fabs(ProjectOnPage(G, OfDegrees(Grid), OfDegrees(0)).At.Y -
                                         ProjectOnPage(G, OfDegrees(0), OfDegrees(0)).At.Y);
-  if (Spacing < Height + 2.0L * Clearance) Every = 2 * Grid;
+  if (Spacing < 2.0L * Height + 2.0L * Clearance) Every = 2 * Grid;
   ParallelsNearCentre Near;
   Near.G = &G;
   PlaceLatitudeLabel(O, Texts, G, Near, Grid, Every, 0);
@@ -394,7 +413,8 @@ void PlaceLatitudeLabels(Obstacles& O, std::vector<DiscText>& Texts, const PageG
 std::vector<const GridMeridian*> PlaceEquatorLabels(Obstacles& O, std::vector<DiscText>& Texts,
                                                     const PageGeometry& G,
                                                     const DiscOptions& Options,
-                                                    const std::vector<GridMeridian>& Meridians) {
+                                                    const std::vector<GridMeridian>& Meridians,
+                                                    bool (&EastWest)[2]) {
   std::vector<const GridMeridian*> Order;
   for (const GridMeridian& M : Meridians) Order.push_back(&M);
   // From the central meridian outwards, west before east at equal distance.
@@ -406,14 +426,17 @@ std::vector<const GridMeridian*> PlaceEquatorLabels(Obstacles& O, std::vector<Di
       }
     }
   }
-  const long double Height = CapHeight * LabelSize;
+  const long double Height = CapHeight * O.LabelSize;
   const long double Lean = G.WestSign * G.P.Sin / G.P.Cos * (LabelGap + Height + Clearance);
   const long double ShiftX = LabelGap + (Lean > 0.0L ? Lean : 0.0L);
   const long double ShiftXLeft = LabelGap + (Lean < 0.0L ? -Lean : 0.0L);
   // Where the meridians are closer at the centre than the widest label
   // needs, every other one is labelled (and so on).
   const long double QuarterTurn = 90.0L * Degree;
-  const long double Need = ShiftX + DiscTextWidth("W180", LabelSize, false) + 2.0L * LabelGap;
+  const long double Widest = Options.Meridians == DiscMeridians::Carrington
+                                 ? DiscTextWidth("350\xC2\xB0L", O.LabelSize, false)
+                                 : DiscTextWidth("W180", O.LabelSize, false);
+  const long double Need = ShiftX + Widest + 4.0L * LabelGap;
   int32_t Every = Options.Grid;
   while (Every < 90 &&
          std::fabs(ProjectOnPage(G, OfDegrees(0), OfDegrees(Every)).At.X - G.CentreX) < Need) {
@@ -432,7 +455,7 @@ std::vector<const GridMeridian*> PlaceEquatorLabels(Obstacles& O, std::vector<Di
     const SinCos Lon = M->Curve.IsWhole ? OfDegrees(M->Curve.WholeDegrees) : OfRadians(M->West);
     const SpherePoint On = ProjectOnPage(G, OfDegrees(0), Lon);
     const std::string Text = MeridianText(Options, M->Degrees);
-    const long double Width = DiscTextWidth(Text, LabelSize, false);
+    const long double Width = DiscTextWidth(Text, O.LabelSize, false);
     // The equator's direction here on the page, and how far it falls
     // (page Y grows) across the label.
     const PagePoint Origin = FromDisc(G, 0.0L, 0.0L);
@@ -474,7 +497,7 @@ std::vector<const GridMeridian*> PlaceEquatorLabels(Obstacles& O, std::vector<Di
       if (!(Fall <= MaximumFall)) continue;
       DiscText T = MakeText(DiscTextRole::Longitude, Text, On.At.X + Side * Shift,
                             On.At.Y + LabelGap + HeavyStroke / 2.0L + Height + Fall,
-                            Side > 0.0L ? -1 : 1, LabelSize, false);
+                            Side > 0.0L ? -1 : 1, O.LabelSize, false);
       T.Degrees = M->Degrees;
       const long double Room = Side > 0.0L ? RightmostX - On.At.X - LabelGap
                                            : On.At.X - LeftmostX - LabelGap;
@@ -489,6 +512,7 @@ std::vector<const GridMeridian*> PlaceEquatorLabels(Obstacles& O, std::vector<Di
       Rule.FromRight = Side < 0.0L;
       if (PlaceNudged(O, Texts, T, Side * NudgeStep, NudgeStep, Rule)) {
         UsedGaps.push_back(Gap);
+        EastWest[M->West > 0.0L ? 1 : 0] = true;
         Placed = true;
         break;
       }
@@ -501,19 +525,19 @@ std::vector<const GridMeridian*> PlaceEquatorLabels(Obstacles& O, std::vector<Di
 // Meridian labels outside the limb at the meridian's end on it.
 void PlaceLimbLabels(Obstacles& O, std::vector<DiscText>& Texts, const PageGeometry& G,
                      const DiscOptions& Options, const std::vector<const GridMeridian*>& Left) {
-  const long double Height = CapHeight * LabelSize;
+  const long double Height = CapHeight * O.LabelSize;
   for (const GridMeridian* M : Left) {
     PagePoint End;
     if (!MeridianLimbEnd(G, M->Curve, End)) continue;
     const long double UX = (End.X - G.CentreX) / G.LimbRadius;
     const long double UY = (End.Y - G.CentreY) / G.LimbRadius;
     const std::string Text = MeridianText(Options, M->Degrees);
-    const long double Width = DiscTextWidth(Text, LabelSize, false);
+    const long double Width = DiscTextWidth(Text, O.LabelSize, false);
     const long double Push = LimbStroke / 2.0L + Clearance + LabelGap + std::fabs(UX) * Width / 2.0L +
                              std::fabs(UY) * Height / 2.0L;
     const PagePoint Middle = {End.X + UX * Push, End.Y + UY * Push};
     DiscText T = MakeText(DiscTextRole::LimbLongitude, Text, Middle.X, Middle.Y + Height / 2.0L, 0,
-                          LabelSize, false);
+                          O.LabelSize, false);
     T.Degrees = M->Degrees;
     PlaceNudged(O, Texts, T, UX * NudgeStep, UY * NudgeStep);
   }
@@ -555,29 +579,179 @@ void PlacePoleLetters(Obstacles& O, std::vector<DiscText>& Texts, const PageGeom
 }
 
 // ---------------------------------------------------------------------------
-// Marks: their labels beside their dots.
+// Marks: their labels beside their dots, or set apart with a leader line,
+// or their numbers, named in a legend under the caption.
 
-// The label of each visible mark, bold, beside its dot on the right (on
-// the left where the right has no room inside the margin); the dots and the
-// labels become obstacles for the grid's labels.
-void PlaceMarkLabels(Obstacles& O, std::vector<DiscText>& Texts,
-                     const std::vector<DiscMarkPlace>& Places, const DiscOptions& Options) {
-  for (std::size_t I = 0; I < Places.size(); ++I) {
-    const DiscMarkPlace& At = Places[I];
+// Whether a mark's label may stand in the box: inside the margins, clear
+// of every text, pole marker and dot.
+bool MarkBoxFree(const Obstacles& O, const Box& B) {
+  if (B.Left < DiscPageMargin || B.Top < DiscPageMargin || B.Right > PageWidth - DiscPageMargin ||
+      B.Bottom > PageHeight - DiscPageMargin) {
+    return false;
+  }
+  const Box Near = Widened(B, Clearance);
+  for (const Box& T : O.Texts) {
+    if (Overlaps(Near, T)) return false;
+  }
+  for (const std::vector<PagePoint>* Round : {&O.Marks, &O.Dots}) {
+    for (const PagePoint& M : *Round) {
+      if (ToBox(M, B) < MarkRadius + Clearance) return false;
+    }
+  }
+  return true;
+}
+
+// Whether a leader from the dot Own to the point To keeps clear of every
+// text and of the other dots and pole markers.
+bool LeaderFree(const Obstacles& O, PagePoint From, PagePoint To, PagePoint Own) {
+  for (const Box& T : O.Texts) {
+    if (SegmentMeetsBox(From, To, Widened(T, Clearance))) return false;
+  }
+  for (const std::vector<PagePoint>* Round : {&O.Marks, &O.Dots}) {
+    for (const PagePoint& M : *Round) {
+      if (M.X == Own.X && M.Y == Own.Y) continue;
+      if (ToSegmentSquared(M, From, To) < (MarkRadius + Clearance) * (MarkRadius + Clearance)) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// The text Text for the mark at At: first beside its dot (right, left,
+// above, below, then the corners), then set apart at growing distances in
+// sixteen directions with a leader from the dot's edge to the label's box.
+// True when it found a place; the text is added to Texts and the leader,
+// if any, to Leaders.
+bool PlaceMarkText(Obstacles& O, std::vector<DiscText>& Texts, std::vector<DiscSegment>& Leaders,
+                   PagePoint At, const std::string& Text, const std::string& Id,
+                   const std::string& LeaderId) {
+  const long double Size = DiscMarkLabelSize;
+  const long double Width = DiscTextWidth(Text, Size, true);
+  const long double Half = CapHeight * Size / 2.0L;
+  const long double Gap = MarkRadius + LabelGap;
+  const auto Try = [&](long double CentreX, long double CentreY) {
+    DiscText T = MakeText(DiscTextRole::Mark, Text, CentreX - Width / 2.0L, CentreY + Half, -1,
+                          Size, true);
+    // Centre the box itself, descenders included.
+    const long double Drop = (T.Top + T.Bottom) / 2.0L - CentreY;
+    T = MakeText(DiscTextRole::Mark, Text, CentreX - Width / 2.0L, CentreY + Half - Drop, -1, Size, true);
+    T.Id = Id;
+    return T;
+  };
+  // Beside the dot: the box's centre this far from the dot's.
+  const DiscText Probe = Try(0.0L, 0.0L);
+  const long double HalfWidth = Width / 2.0L, HalfHeight = (Probe.Bottom - Probe.Top) / 2.0L;
+  const struct {
+    long double X, Y;
+  } Beside[] = {
+      {Gap + HalfWidth, 0.0L},  {-(Gap + HalfWidth), 0.0L}, {0.0L, -(Gap + HalfHeight)},
+      {0.0L, Gap + HalfHeight}, {Gap * 0.7L + HalfWidth, -(Gap * 0.7L + HalfHeight)},
+      {Gap * 0.7L + HalfWidth, Gap * 0.7L + HalfHeight},
+      {-(Gap * 0.7L + HalfWidth), -(Gap * 0.7L + HalfHeight)},
+      {-(Gap * 0.7L + HalfWidth), Gap * 0.7L + HalfHeight},
+  };
+  for (const auto& B : Beside) {
+    const DiscText T = Try(At.X + B.X, At.Y + B.Y);
+    if (MarkBoxFree(O, BoxOf(T))) {
+      O.Texts.push_back(BoxOf(T));
+      Texts.push_back(T);
+      return true;
+    }
+  }
+  for (const long double Reach : {3.0L, 5.0L, 8.0L, 12.0L, 17.0L, 24.0L}) {
+    for (int32_t K = 0; K < 16; ++K) {
+      // Right first, then alternately above and below, round to the left.
+      const int32_t Step = (K + 1) / 2;
+      const SinCos Way =
+          OfRadians((K % 2 == 1 ? 1.0L : -1.0L) * static_cast<long double>(Step) * 22.5L * Degree);
+      const long double UX = Way.Cos, UY = Way.Sin;
+      const long double Out = Reach + std::fabs(UX) * HalfWidth + std::fabs(UY) * HalfHeight;
+      const DiscText T = Try(At.X + UX * Out, At.Y + UY * Out);
+      const Box B = BoxOf(T);
+      if (!MarkBoxFree(O, B)) continue;
+      const PagePoint From = {At.X + UX * (MarkRadius + 0.2L), At.Y + UY * (MarkRadius + 0.2L)};
+      const PagePoint To = {Larger(B.Left, Smaller(B.Right, At.X)), Larger(B.Top, Smaller(B.Bottom, At.Y))};
+      // The leader's end just short of the box, so that it touches no text.
+      const long double Length = Between(From, To);
+      if (!(Length > Clearance * 2.0L)) continue;
+      const PagePoint End = {To.X - (To.X - From.X) * Clearance / Length,
+                             To.Y - (To.Y - From.Y) * Clearance / Length};
+      if (!LeaderFree(O, From, End, At)) continue;
+      O.Texts.push_back(B);
+      Texts.push_back(T);
+      Leaders.push_back({LeaderId, From.X, From.Y, End.X, End.Y});
+      O.Strokes.push_back({{From, End}, 0.1L, {Smaller(From.X, End.X), Smaller(From.Y, End.Y),
+                                               Larger(From.X, End.X), Larger(From.Y, End.Y)}});
+      return true;
+    }
+  }
+  return false;
+}
+
+// The label of each visible mark, bold, beside its dot where there is
+// room, else at the end of a leader; where neither has room, the mark's
+// number in its place and the label in the legend.  Returns the legend's
+// entries, "3 AR 12734 f".
+std::vector<std::string> PlaceMarkLabels(Obstacles& O, DiscLayout& Layout,
+                                         const DiscOptions& Options) {
+  std::vector<std::string> Legend;
+  for (std::size_t I = 0; I < Layout.Marks.size(); ++I) {
+    const DiscMarkPlace& At = Layout.Marks[I];
     if (!At.Visible) continue;
-    O.Marks.push_back({At.X, At.Y});
     const std::string& Label = Options.Marks[I].Label;
     if (Label.empty()) continue;
-    const long double Baseline = At.Y + CapHeight * DiscMarkLabelSize / 2.0L;
-    const long double Gap = MarkRadius + LabelGap;
-    DiscText T = MakeText(DiscTextRole::Mark, Label, At.X + Gap, Baseline, -1, DiscMarkLabelSize, true);
-    if (T.Right > PageWidth - DiscPageMargin) {
-      T = MakeText(DiscTextRole::Mark, Label, At.X - Gap, Baseline, 1, DiscMarkLabelSize, true);
-    }
-    T.Id = "mark-label-" + std::to_string(I + 1);
-    O.Texts.push_back(BoxOf(T));
-    Texts.push_back(T);
+    const std::string Number = std::to_string(I + 1);
+    const std::string Id = "mark-label-" + Number, LeaderId = "mark-leader-" + Number;
+    if (PlaceMarkText(O, Layout.Texts, Layout.Leaders, {At.X, At.Y}, Label, Id, LeaderId)) continue;
+    PlaceMarkText(O, Layout.Texts, Layout.Leaders, {At.X, At.Y}, Number, Id, LeaderId);
+    Legend.push_back(Number + " " + Label);
   }
+  return Legend;
+}
+
+// The legend of the marks shown by their numbers, at the baseline Y:
+// "Marks by number: 3 AR 12734 f; 5 Group C."; where the line would pass
+// the caption's right edge, the last ones counted ("; and 2 more").
+void PlaceMarkLegend(std::vector<DiscText>& Texts, const std::vector<std::string>& Legend,
+                     long double Y) {
+  for (std::size_t Shown = Legend.size() + 1; Shown-- > 0;) {
+    std::string Text = "Marks by number: ";
+    for (std::size_t K = 0; K < Shown; ++K) Text += (K > 0 ? "; " : "") + Legend[K];
+    if (Shown < Legend.size()) {
+      Text += (Shown > 0 ? "; and " : "") + std::to_string(Legend.size() - Shown) +
+              (Shown > 0 ? " more" : " marks");
+    }
+    Text += ".";
+    DiscText T = MakeText(DiscTextRole::Caption, Text, TextLeft, Y, -1, NoteSize, false);
+    if (T.Right > TextRight && Shown > 0) continue;
+    T.Id = "marks-legend";
+    Texts.push_back(T);
+    return;
+  }
+}
+
+// The grid's labels and the pole letters, placed in O; false when the
+// page lacks a label that every page keeps: the latitudes 0, one north and
+// one south on the central meridian, and, from 100 mm up, a meridian's
+// label on the equator east and west of it.
+bool PlaceGridLabels(Obstacles& O, std::vector<DiscText>& Texts, const PageGeometry& G,
+                     const DiscOptions& Options, double L0) {
+  PlacePoleLetters(O, Texts, G);
+  if (Options.Grid <= 0) return true;
+  PlaceLatitudeLabels(O, Texts, G, Options.Grid);
+  const std::vector<GridMeridian> Meridians = GridMeridians(Options, L0);
+  bool EastWest[2] = {false, false};
+  PlaceLimbLabels(O, Texts, G, Options, PlaceEquatorLabels(O, Texts, G, Options, Meridians, EastWest));
+  bool Zero = false, North = false, South = false;
+  for (const DiscText& T : Texts) {
+    if (T.Role != DiscTextRole::Latitude) continue;
+    Zero = Zero || T.Degrees == 0;
+    North = North || T.Degrees > 0;
+    South = South || T.Degrees < 0;
+  }
+  return Zero && North && South &&
+         (Options.Diameter < 100.0 || (EastWest[0] && EastWest[1]));
 }
 
 }  // namespace
@@ -594,16 +768,17 @@ DiscLayout LayOutDisc(JulianDate JD, const std::string& InstantText, const DiscO
   Layout.CentreX = G.CentreX;
   Layout.CentreY = G.CentreY;
   Layout.LimbRadius = G.LimbRadius;
-
-  std::vector<DiscText>& Texts = Layout.Texts;
-  PlaceCaption(Texts, JD, InstantText, Options, Axis, Layout.Rotation);
   Layout.Marks = MarkPlaces(G, Options);
-  PlaceHiddenMarks(Texts, Options, Layout.Marks);
-  if (!Options.Overlay) PlaceForm(Texts, Options);
-  PlaceScaleBar(Texts, Options);
 
+  // The disc's texts first, kept above the caption; then the caption, the
+  // lines that name marks, and the form below.
+  std::vector<DiscText>& Texts = Layout.Texts;
+  const long double Top = CaptionTop(Options);
   Obstacles O;
   O.G = &G;
+  O.LabelSize = GridLabelSize(Options.Diameter);
+  O.Texts.push_back({0.0L, Top - CapHeight * 4.5L - Clearance, PageWidth, PageHeight});
+  PlaceScaleBar(Texts, Options);
   for (const DiscText& T : Texts) O.Texts.push_back(BoxOf(T));
   const long double Reach = G.LimbRadius + AxisOverhang;
   AddStrokes(O, {AtPositionAngle(G, G.P, Reach), AtPositionAngle(G, SouthOf(G.P), Reach)}, false,
@@ -611,18 +786,39 @@ DiscLayout LayOutDisc(JulianDate JD, const std::string& InstantText, const DiscO
   O.Marks.push_back(PoleOnPage(G, true).At);
   O.Marks.push_back(PoleOnPage(G, false).At);
   PlaceCompass(O, Texts, G);
-  PlaceMarkLabels(O, Texts, Layout.Marks, Options);
+  for (const DiscMarkPlace& At : Layout.Marks) {
+    if (At.Visible) O.Dots.push_back({At.X, At.Y});
+  }
   if (Options.Grid > 0) {
     const Curve Equator = VisibleCurve(G, Parallel(0));
     const Curve Central = VisibleCurve(G, Meridian(0));
     AddStrokes(O, Equator.Points, Equator.Closed, HeavyStroke);
     AddStrokes(O, Central.Points, false, HeavyStroke);
   }
-  PlacePoleLetters(O, Texts, G);
-  if (Options.Grid > 0) {
-    PlaceLatitudeLabels(O, Texts, G, Options.Grid);
-    const std::vector<GridMeridian> Meridians = GridMeridians(Options, Axis.L0);
-    PlaceLimbLabels(O, Texts, G, Options, PlaceEquatorLabels(O, Texts, G, Options, Meridians));
+  // The grid's labels keep clear of the dots; where that would lose a
+  // label that every page keeps, they are laid out as on a page without
+  // marks, and a dot may stand on one.
+  {
+    Obstacles Trial = O;
+    std::vector<DiscText> TrialTexts = Texts;
+    if (!PlaceGridLabels(Trial, TrialTexts, G, Options, Axis.L0) && !O.Dots.empty()) {
+      Trial = O;
+      Trial.Dots.clear();
+      TrialTexts = Texts;
+      PlaceGridLabels(Trial, TrialTexts, G, Options, Axis.L0);
+      Trial.Dots = O.Dots;
+    }
+    O = std::move(Trial);
+    Texts = std::move(TrialTexts);
   }
+  const std::vector<std::string> Legend = PlaceMarkLabels(O, Layout, Options);
+
+  long double Y = PlaceCaption(Texts, JD, InstantText, Options, Axis, Layout.Rotation);
+  if (PlaceHiddenMarks(Texts, Options, Layout.Marks, Y + CaptionStep)) Y += CaptionStep;
+  if (!Legend.empty()) {
+    Y += CaptionStep;
+    PlaceMarkLegend(Texts, Legend, Y);
+  }
+  if (!Options.Overlay) PlaceForm(Layout, Options, Y + 6.5L);
   return Layout;
 }

@@ -25,9 +25,18 @@ enum class DiscMeridians {
                // Grid, labelled with that longitude ("120")
 };
 
-// The lines of the form, in their order on the page.
-enum class DiscField { Observer, Site, Instrument, Seeing, Transparency, Start, End, Notes };
-inline constexpr int32_t DiscFieldCount = 8;
+// The fields of the form.  Method takes one of DiscMethods (its box is
+// crossed); the others any one line of text.
+enum class DiscField {
+  Observer, Site, Instrument, Seeing, Transparency, Start, End, Notes,
+  Code, Method, Filter, Quality,
+};
+inline constexpr int32_t DiscFieldCount = 12;
+// The methods of observing that the form offers, in their order on it.
+inline constexpr const char* DiscMethods[] = {"projection", "visual", "photograph"};
+// The group table of the form: at most this many rows, as many as the
+// page leaves room for below a large disc.
+inline constexpr int32_t DiscGroupRowsMost = 10;
 
 // A spot to mark on the disc at its heliographic place.
 struct DiscMark {
@@ -69,7 +78,8 @@ enum class DiscTextRole {
   Compass,        // N, E, S, W outside the limb
   Caption,
   Form,
-  Mark,           // label of a marked spot, beside it
+  Mark,           // label of a marked spot, beside it or at the end of a
+                  // leader line; or its number, named in the legend
 };
 
 // One text of the page.  Its box is the ink of the font that the page
@@ -95,6 +105,19 @@ struct DiscMarkPlace {
   bool Visible;      // on the hemisphere facing the Earth (limb included)
 };
 
+// A straight line of the page (a rule of the form, a leader of a mark's
+// label), mm from the top left corner.
+struct DiscSegment {
+  std::string Id;  // or empty
+  long double X1, Y1, X2, Y2;
+};
+
+// A rectangle of the page (a box of the form), mm.
+struct DiscRect {
+  std::string Id;  // or empty
+  long double X, Y, Width, Height;
+};
+
 // The laid-out page, the geometry that the SVG is written from.
 struct DiscLayout {
   long double CentreX, CentreY, LimbRadius;  // mm; the limb is the apparent
@@ -105,6 +128,11 @@ struct DiscLayout {
                                              // projection: the one evaluation
   std::vector<DiscMarkPlace> Marks;          // by DiscOptions::Marks
   std::vector<DiscText> Texts;               // every text of the page
+  std::vector<DiscSegment> Leaders;          // from a mark's dot to its label
+                                             // set apart, id "mark-leader-N"
+  std::vector<DiscSegment> Rules;            // the form's rules and table lines
+  std::vector<DiscRect> Boxes;               // the form's boxes
+  int32_t GroupRows = 0;                     // rows of the group table
 };
 
 // Lays out the page: the model evaluated once, every text placed.
