@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -105,6 +106,7 @@ struct Obstacles {
   std::vector<PagePoint> Marks;  // pole markers
   std::vector<PagePoint> Dots;   // the marks' dots, as large
   std::vector<Box> Texts;
+  std::vector<std::pair<PagePoint, PagePoint>> Leaders;  // of the marks' labels
 };
 
 // The font size of the grid's labels for a disc of Diameter mm.
@@ -436,20 +438,37 @@ std::vector<const GridMeridian*> PlaceEquatorLabels(Obstacles& O, std::vector<Di
   const long double Widest = Options.Meridians == DiscMeridians::Carrington
                                  ? DiscTextWidth("350\xC2\xB0L", O.LabelSize, false)
                                  : DiscTextWidth("W180", O.LabelSize, false);
-  const long double Need = ShiftX + Widest + 4.0L * LabelGap;
+  // The room between two crossings, across the page, takes the gap to
+  // the label, the widest label, a nudge and the gap to the next meridian.
+  const long double Need = ShiftX + Widest + 2.0L * LabelGap;
+  const long double Across = 2.0L * LabelGap + Widest + NudgeStep;
+  const PagePoint Crossing = ProjectOnPage(G, OfDegrees(0), OfDegrees(0)).At;
   int32_t Every = Options.Grid;
   while (Every < 90 &&
-         std::fabs(ProjectOnPage(G, OfDegrees(0), OfDegrees(Every)).At.X - G.CentreX) < Need) {
+         (std::fabs(ProjectOnPage(G, OfDegrees(0), OfDegrees(Every)).At.X - G.CentreX) < Need ||
+          std::fabs(ProjectOnPage(G, OfDegrees(0), OfDegrees(Every)).At.X - Crossing.X) < Across)) {
     Every *= 2;
   }
   std::vector<const GridMeridian*> Left;
   // The gaps between two crossings that hold a label, by the page X of
   // their left end: one label to a gap, so that each reads as its own.
   std::vector<long double> UsedGaps;
+  // A side of the central meridian left without a label at that spacing
+  // is tried again at every meridian of the grid on it.
+  std::vector<const GridMeridian*> Labelled;
+  for (int32_t Pass = 0; Pass < 2; ++Pass) {
+  if (Pass == 1) {
+    if (EastWest[0] && EastWest[1]) break;
+    Every = Options.Grid;
+  }
   for (const GridMeridian* M : Order) {
     if (M->Degrees % Every != 0) continue;
+    if (Pass == 1 && (EastWest[M->West > 0.0L ? 1 : 0] ||
+                      std::find(Labelled.begin(), Labelled.end(), M) != Labelled.end())) {
+      continue;
+    }
     if (!(std::fabs(M->West) < QuarterTurn)) {
-      Left.push_back(M);
+      if (Pass == 0) Left.push_back(M);
       continue;
     }
     const SinCos Lon = M->Curve.IsWhole ? OfDegrees(M->Curve.WholeDegrees) : OfRadians(M->West);
@@ -513,11 +532,14 @@ std::vector<const GridMeridian*> PlaceEquatorLabels(Obstacles& O, std::vector<Di
       if (PlaceNudged(O, Texts, T, Side * NudgeStep, NudgeStep, Rule)) {
         UsedGaps.push_back(Gap);
         EastWest[M->West > 0.0L ? 1 : 0] = true;
+        Labelled.push_back(M);
         Placed = true;
         break;
       }
     }
-    if (!Placed) Left.push_back(M);
+    if (Pass == 0 && !Placed) Left.push_back(M);
+    if (Pass == 1 && Placed) Left.erase(std::remove(Left.begin(), Left.end(), M), Left.end());
+  }
   }
   return Left;
 }
@@ -582,9 +604,15 @@ void PlacePoleLetters(Obstacles& O, std::vector<DiscText>& Texts, const PageGeom
 // Marks: their labels beside their dots, or set apart with a leader line,
 // or their numbers, named in a legend under the caption.
 
-// Whether a mark's label may stand in the box: inside the margins, clear
-// of every text, pole marker and dot.
-bool MarkBoxFree(const Obstacles& O, const Box& B) {
+// Whether the label of the mark at Own may stand in the box: inside the
+// margins, clear of every text, pole marker, leader and dot, and farther
+// from the other marks' dots.
+constexpr long double OtherDotRoom = 2.0L;
+// Beyond this many labelled marks facing the Earth, a label is tried only
+// beside its dot: the search for leaders grows with the square of their
+// number.
+constexpr std::size_t MarksSearchedWide = 300;
+bool MarkBoxFree(const Obstacles& O, const Box& B, PagePoint Own, bool Close = false) {
   if (B.Left < DiscPageMargin || B.Top < DiscPageMargin || B.Right > PageWidth - DiscPageMargin ||
       B.Bottom > PageHeight - DiscPageMargin) {
     return false;
@@ -593,17 +621,35 @@ bool MarkBoxFree(const Obstacles& O, const Box& B) {
   for (const Box& T : O.Texts) {
     if (Overlaps(Near, T)) return false;
   }
-  for (const std::vector<PagePoint>* Round : {&O.Marks, &O.Dots}) {
-    for (const PagePoint& M : *Round) {
-      if (ToBox(M, B) < MarkRadius + Clearance) return false;
-    }
+  for (const PagePoint& M : O.Marks) {
+    if (ToBox(M, B) < MarkRadius + Clearance) return false;
+  }
+  // Another mark's dot keeps room round it for a leader of its own.
+  for (const PagePoint& M : O.Dots) {
+    const long double Keep =
+        (M.X == Own.X && M.Y == Own.Y) || Close ? MarkRadius + Clearance : OtherDotRoom;
+    if (ToBox(M, B) < Keep) return false;
+  }
+  for (const auto& L : O.Leaders) {
+    if (SegmentMeetsBox(L.first, L.second, Near)) return false;
   }
   return true;
 }
 
 // Whether a leader from the dot Own to the point To keeps clear of every
 // text and of the other dots and pole markers.
-bool LeaderFree(const Obstacles& O, PagePoint From, PagePoint To, PagePoint Own) {
+bool LeaderFree(const Obstacles& O, PagePoint From, PagePoint To, PagePoint Own, bool Crossing) {
+  // No two leaders cross: the ends of each on either side of the other.
+  const auto Side = [](PagePoint A, PagePoint B, PagePoint P) {
+    return (B.X - A.X) * (P.Y - A.Y) - (B.Y - A.Y) * (P.X - A.X);
+  };
+  for (const auto& L : O.Leaders) {
+    if (Crossing) break;
+    if (Side(From, To, L.first) * Side(From, To, L.second) <= 0.0L &&
+        Side(L.first, L.second, From) * Side(L.first, L.second, To) <= 0.0L) {
+      return false;
+    }
+  }
   for (const Box& T : O.Texts) {
     if (SegmentMeetsBox(From, To, Widened(T, Clearance))) return false;
   }
@@ -620,46 +666,64 @@ bool LeaderFree(const Obstacles& O, PagePoint From, PagePoint To, PagePoint Own)
 
 // The text Text for the mark at At: first beside its dot (right, left,
 // above, below, then the corners), then set apart at growing distances in
-// sixteen directions with a leader from the dot's edge to the label's box.
+// sixteen directions with a leader from the dot's edge to the label's box
+// (when Wide).  Close: nearer to the other marks' dots, and the leader may
+// cross another.
 // True when it found a place; the text is added to Texts and the leader,
 // if any, to Leaders.
+// A place that a mark's text may take: its box, and its leader from From
+// to To, or none (From == To).
+using MarkPlaceCheck = std::function<bool(const Box&, PagePoint, PagePoint)>;
+
 bool PlaceMarkText(Obstacles& O, std::vector<DiscText>& Texts, std::vector<DiscSegment>& Leaders,
                    PagePoint At, const std::string& Text, const std::string& Id,
-                   const std::string& LeaderId) {
+                   const std::string& LeaderId, bool Wide, bool Close = false,
+                   const MarkPlaceCheck& Accept = nullptr) {
   const long double Size = DiscMarkLabelSize;
   const long double Width = DiscTextWidth(Text, Size, true);
   const long double Half = CapHeight * Size / 2.0L;
   const long double Gap = MarkRadius + LabelGap;
-  const auto Try = [&](long double CentreX, long double CentreY) {
-    DiscText T = MakeText(DiscTextRole::Mark, Text, CentreX - Width / 2.0L, CentreY + Half, -1,
-                          Size, true);
-    // Centre the box itself, descenders included.
-    const long double Drop = (T.Top + T.Bottom) / 2.0L - CentreY;
-    T = MakeText(DiscTextRole::Mark, Text, CentreX - Width / 2.0L, CentreY + Half - Drop, -1, Size, true);
+  // The text anchored at X on the baseline Y, its box then moved down by
+  // Down, or so that its top (Edge > 0) or its bottom (Edge < 0) is at Y.
+  const auto Make = [&](long double X, long double Y, int32_t Anchor, int32_t Edge) {
+    DiscText T = MakeText(DiscTextRole::Mark, Text, X, Y, Anchor, Size, true);
+    const long double Down = Edge > 0 ? Y - T.Top : Edge < 0 ? Y - T.Bottom : 0.0L;
+    if (Down != 0.0L) T = MakeText(DiscTextRole::Mark, Text, X, Y + Down, Anchor, Size, true);
     T.Id = Id;
     return T;
   };
-  // Beside the dot: the box's centre this far from the dot's.
+  // A box centred on (X, Y).
+  const auto Try = [&](long double X, long double Y) {
+    const DiscText Probe = Make(X, Y, 0, 0);
+    const long double Drop = (Probe.Top + Probe.Bottom) / 2.0L - Y;
+    DiscText T = MakeText(DiscTextRole::Mark, Text, X, Y - Drop, 0, Size, true);
+    T.Id = Id;
+    return T;
+  };
   const DiscText Probe = Try(0.0L, 0.0L);
   const long double HalfWidth = Width / 2.0L, HalfHeight = (Probe.Bottom - Probe.Top) / 2.0L;
-  const struct {
-    long double X, Y;
-  } Beside[] = {
-      {Gap + HalfWidth, 0.0L},  {-(Gap + HalfWidth), 0.0L}, {0.0L, -(Gap + HalfHeight)},
-      {0.0L, Gap + HalfHeight}, {Gap * 0.7L + HalfWidth, -(Gap * 0.7L + HalfHeight)},
-      {Gap * 0.7L + HalfWidth, Gap * 0.7L + HalfHeight},
-      {-(Gap * 0.7L + HalfWidth), -(Gap * 0.7L + HalfHeight)},
-      {-(Gap * 0.7L + HalfWidth), Gap * 0.7L + HalfHeight},
+  // Beside the dot: right and left with the dot at the capitals' middle,
+  // then above and below, then at the corners.
+  const long double Corner = Gap * 0.7L;
+  const DiscText Beside[] = {
+      Make(At.X + Gap, At.Y + Half, -1, 0),
+      Make(At.X - Gap, At.Y + Half, 1, 0),
+      Make(At.X, At.Y - Gap, 0, -1),
+      Make(At.X, At.Y + Gap, 0, 1),
+      Make(At.X + Corner, At.Y - Corner, -1, -1),
+      Make(At.X + Corner, At.Y + Corner, -1, 1),
+      Make(At.X - Corner, At.Y - Corner, 1, -1),
+      Make(At.X - Corner, At.Y + Corner, 1, 1),
   };
-  for (const auto& B : Beside) {
-    const DiscText T = Try(At.X + B.X, At.Y + B.Y);
-    if (MarkBoxFree(O, BoxOf(T))) {
+  for (const DiscText& T : Beside) {
+    if (MarkBoxFree(O, BoxOf(T), At, Close) && (!Accept || Accept(BoxOf(T), At, At))) {
       O.Texts.push_back(BoxOf(T));
       Texts.push_back(T);
       return true;
     }
   }
-  for (const long double Reach : {3.0L, 5.0L, 8.0L, 12.0L, 17.0L, 24.0L}) {
+  if (!Wide) return false;
+  for (const long double Reach : {3.0L, 5.0L, 8.0L, 12.0L, 17.0L, 24.0L, 32.0L, 42.0L, 55.0L}) {
     for (int32_t K = 0; K < 16; ++K) {
       // Right first, then alternately above and below, round to the left.
       const int32_t Step = (K + 1) / 2;
@@ -669,7 +733,7 @@ bool PlaceMarkText(Obstacles& O, std::vector<DiscText>& Texts, std::vector<DiscS
       const long double Out = Reach + std::fabs(UX) * HalfWidth + std::fabs(UY) * HalfHeight;
       const DiscText T = Try(At.X + UX * Out, At.Y + UY * Out);
       const Box B = BoxOf(T);
-      if (!MarkBoxFree(O, B)) continue;
+      if (!MarkBoxFree(O, B, At, Close)) continue;
       const PagePoint From = {At.X + UX * (MarkRadius + 0.2L), At.Y + UY * (MarkRadius + 0.2L)};
       const PagePoint To = {Larger(B.Left, Smaller(B.Right, At.X)), Larger(B.Top, Smaller(B.Bottom, At.Y))};
       // The leader's end just short of the box, so that it touches no text.
@@ -677,12 +741,12 @@ bool PlaceMarkText(Obstacles& O, std::vector<DiscText>& Texts, std::vector<DiscS
       if (!(Length > Clearance * 2.0L)) continue;
       const PagePoint End = {To.X - (To.X - From.X) * Clearance / Length,
                              To.Y - (To.Y - From.Y) * Clearance / Length};
-      if (!LeaderFree(O, From, End, At)) continue;
+      if (!LeaderFree(O, From, End, At, Close)) continue;
+      if (Accept && !Accept(B, From, End)) continue;
       O.Texts.push_back(B);
       Texts.push_back(T);
       Leaders.push_back({LeaderId, From.X, From.Y, End.X, End.Y});
-      O.Strokes.push_back({{From, End}, 0.1L, {Smaller(From.X, End.X), Smaller(From.Y, End.Y),
-                                               Larger(From.X, End.X), Larger(From.Y, End.Y)}});
+      O.Leaders.push_back({From, End});
       return true;
     }
   }
@@ -693,20 +757,71 @@ bool PlaceMarkText(Obstacles& O, std::vector<DiscText>& Texts, std::vector<DiscS
 // room, else at the end of a leader; where neither has room, the mark's
 // number in its place and the label in the legend.  Returns the legend's
 // entries, "3 AR 12734 f".
+bool PlaceMarkTextOverGrid(Obstacles& O, DiscLayout& Layout, const DiscOptions& Options,
+                           PagePoint At, const std::string& Text, const std::string& Id,
+                           const std::string& LeaderId);
+
 std::vector<std::string> PlaceMarkLabels(Obstacles& O, DiscLayout& Layout,
                                          const DiscOptions& Options) {
-  std::vector<std::string> Legend;
+  // The most crowded marks first, those with the most dots near them and
+  // the nearest, so that a mark among others finds its place before its
+  // neighbours' labels close it in; at equal crowding in their order.
+  constexpr long double Crowd = 6.0L;
+  std::vector<std::pair<long double, std::size_t>> Crowded;
   for (std::size_t I = 0; I < Layout.Marks.size(); ++I) {
     const DiscMarkPlace& At = Layout.Marks[I];
-    if (!At.Visible) continue;
-    const std::string& Label = Options.Marks[I].Label;
-    if (Label.empty()) continue;
-    const std::string Number = std::to_string(I + 1);
-    const std::string Id = "mark-label-" + Number, LeaderId = "mark-leader-" + Number;
-    if (PlaceMarkText(O, Layout.Texts, Layout.Leaders, {At.X, At.Y}, Label, Id, LeaderId)) continue;
-    PlaceMarkText(O, Layout.Texts, Layout.Leaders, {At.X, At.Y}, Number, Id, LeaderId);
-    Legend.push_back(Number + " " + Label);
+    if (!At.Visible || Options.Marks[I].Label.empty()) continue;
+    long double Near = 0.0L;
+    if (Layout.Marks.size() <= MarksSearchedWide) {
+      for (const PagePoint& D : O.Dots) Near += Larger(0.0L, Crowd - Between(D, {At.X, At.Y}));
+    }
+    Crowded.push_back({-Near, I});
   }
+  std::stable_sort(Crowded.begin(), Crowded.end(),
+                   [](const auto& A, const auto& B) { return A.first < B.first; });
+  const bool Wide = Crowded.size() <= MarksSearchedWide;
+  // A mark left without its label or its number is placed first in the
+  // next round, a few rounds at most.
+  const Obstacles Before = O;
+  const std::vector<DiscText> TextsBefore = Layout.Texts;
+  std::vector<std::size_t> First;
+  std::vector<std::pair<std::size_t, std::string>> Numbered;
+  for (int32_t Round = 0; Round < (Wide ? 6 : 1); ++Round) {
+    O = Before;
+    Layout.Texts = TextsBefore;
+    Layout.Leaders.clear();
+    Numbered.clear();
+    std::vector<std::size_t> Order = First;
+    for (const auto& C : Crowded) {
+      if (std::find(First.begin(), First.end(), C.second) == First.end()) Order.push_back(C.second);
+    }
+    std::vector<std::size_t> Lost;
+    for (const std::size_t I : Order) {
+      const DiscMarkPlace& At = Layout.Marks[I];
+      const std::string& Label = Options.Marks[I].Label;
+      const std::string Number = std::to_string(I + 1);
+      const std::string Id = "mark-label-" + Number, LeaderId = "mark-leader-" + Number;
+      if (PlaceMarkText(O, Layout.Texts, Layout.Leaders, {At.X, At.Y}, Label, Id, LeaderId, Wide)) {
+        continue;
+      }
+      // The number, and where even it finds no room, the number closer to
+      // the other dots, with a leader that may cross another leader.
+      if (!PlaceMarkText(O, Layout.Texts, Layout.Leaders, {At.X, At.Y}, Number, Id, LeaderId, Wide) &&
+          !PlaceMarkText(O, Layout.Texts, Layout.Leaders, {At.X, At.Y}, Number, Id, LeaderId, Wide,
+                         true) &&
+          !(Wide && PlaceMarkTextOverGrid(O, Layout, Options, {At.X, At.Y}, Number, Id, LeaderId))) {
+        Lost.push_back(I);
+      }
+      Numbered.push_back({I, Number + " " + Label});
+    }
+    if (Lost.empty()) break;
+    for (const std::size_t I : Lost) {
+      if (std::find(First.begin(), First.end(), I) == First.end()) First.push_back(I);
+    }
+  }
+  std::sort(Numbered.begin(), Numbered.end());
+  std::vector<std::string> Legend;
+  for (const auto& N : Numbered) Legend.push_back(N.second);
   return Legend;
 }
 
@@ -735,6 +850,29 @@ void PlaceMarkLegend(std::vector<DiscText>& Texts, const std::vector<std::string
 // page lacks a label that every page keeps: the latitudes 0, one north and
 // one south on the central meridian, and, from 100 mm up, a meridian's
 // label on the equator east and west of it.
+bool KeepsPromisedLabels(const std::vector<DiscText>& Texts, const DiscOptions& Options, double L0) {
+  if (Options.Grid <= 0) return true;
+  bool Zero = false, North = false, South = false, East = false, West = false;
+  const long double L0Degrees = static_cast<long double>(L0) / Degree;
+  for (const DiscText& T : Texts) {
+    if (T.Role == DiscTextRole::Latitude) {
+      Zero = Zero || T.Degrees == 0;
+      North = North || T.Degrees > 0;
+      South = South || T.Degrees < 0;
+    }
+    if (T.Role != DiscTextRole::Longitude) continue;
+    long double Offset = static_cast<long double>(T.Degrees);
+    if (Options.Meridians == DiscMeridians::Carrington) {
+      Offset = std::fmod(Offset - L0Degrees, 360.0L);
+      if (Offset > 180.0L) Offset -= 360.0L;
+      if (Offset <= -180.0L) Offset += 360.0L;
+    }
+    West = West || Offset > 0.0L;
+    East = East || Offset < 0.0L;
+  }
+  return Zero && North && South && (Options.Diameter < 100.0 || (East && West));
+}
+
 bool PlaceGridLabels(Obstacles& O, std::vector<DiscText>& Texts, const PageGeometry& G,
                      const DiscOptions& Options, double L0) {
   PlacePoleLetters(O, Texts, G);
@@ -743,15 +881,72 @@ bool PlaceGridLabels(Obstacles& O, std::vector<DiscText>& Texts, const PageGeome
   const std::vector<GridMeridian> Meridians = GridMeridians(Options, L0);
   bool EastWest[2] = {false, false};
   PlaceLimbLabels(O, Texts, G, Options, PlaceEquatorLabels(O, Texts, G, Options, Meridians, EastWest));
-  bool Zero = false, North = false, South = false;
-  for (const DiscText& T : Texts) {
-    if (T.Role != DiscTextRole::Latitude) continue;
-    Zero = Zero || T.Degrees == 0;
-    North = North || T.Degrees > 0;
-    South = South || T.Degrees < 0;
+  return KeepsPromisedLabels(Texts, Options, L0);
+}
+
+bool IsGridLabel(const DiscText& T) {
+  return T.Role == DiscTextRole::Latitude || T.Role == DiscTextRole::Longitude ||
+         T.Role == DiscTextRole::LimbLongitude;
+}
+
+bool SameBox(const Box& A, const DiscText& T) {
+  return A.Left == T.Left && A.Top == T.Top && A.Right == T.Right && A.Bottom == T.Bottom;
+}
+
+// The mark's text where it finds no room otherwise: in the place of grid
+// labels, those that its box or its leader would touch left out, as long
+// as the page keeps the labels that every page keeps.
+bool PlaceMarkTextOverGrid(Obstacles& O, DiscLayout& Layout, const DiscOptions& Options,
+                           PagePoint At, const std::string& Text, const std::string& Id,
+                           const std::string& LeaderId) {
+  Obstacles Thin = O;
+  Thin.Texts.clear();
+  for (const Box& B : O.Texts) {
+    bool Grid = false;
+    for (const DiscText& T : Layout.Texts) Grid = Grid || (IsGridLabel(T) && SameBox(B, T));
+    if (!Grid) Thin.Texts.push_back(B);
   }
-  return Zero && North && South &&
-         (Options.Diameter < 100.0 || (EastWest[0] && EastWest[1]));
+  // The grid labels that the place would touch.
+  const auto Touched = [&Layout](const Box& B, PagePoint From, PagePoint To) {
+    std::vector<std::size_t> Hit;
+    for (std::size_t K = 0; K < Layout.Texts.size(); ++K) {
+      const DiscText& T = Layout.Texts[K];
+      if (!IsGridLabel(T)) continue;
+      const Box Near = Widened(BoxOf(T), Clearance);
+      if (Overlaps(Near, B) ||
+          ((From.X != To.X || From.Y != To.Y) && SegmentMeetsBox(From, To, Near))) {
+        Hit.push_back(K);
+      }
+    }
+    return Hit;
+  };
+  const auto Without = [&Layout](const std::vector<std::size_t>& Hit) {
+    std::vector<DiscText> Kept;
+    for (std::size_t K = 0; K < Layout.Texts.size(); ++K) {
+      if (std::find(Hit.begin(), Hit.end(), K) == Hit.end()) Kept.push_back(Layout.Texts[K]);
+    }
+    return Kept;
+  };
+  std::vector<std::size_t> Removed;
+  const MarkPlaceCheck Accept = [&](const Box& B, PagePoint From, PagePoint To) {
+    Removed = Touched(B, From, To);
+    return KeepsPromisedLabels(Without(Removed), Options, Layout.L0);
+  };
+  std::vector<DiscText> Placed;
+  if (!PlaceMarkText(Thin, Placed, Layout.Leaders, At, Text, Id, LeaderId, true, true, Accept)) {
+    return false;
+  }
+  // The grid labels left are obstacles again.
+  for (std::size_t K = 0; K < Layout.Texts.size(); ++K) {
+    if (IsGridLabel(Layout.Texts[K]) &&
+        std::find(Removed.begin(), Removed.end(), K) == Removed.end()) {
+      Thin.Texts.push_back(BoxOf(Layout.Texts[K]));
+    }
+  }
+  Layout.Texts = Without(Removed);
+  Layout.Texts.insert(Layout.Texts.end(), Placed.begin(), Placed.end());
+  O = std::move(Thin);
+  return true;
 }
 
 }  // namespace

@@ -82,10 +82,12 @@ void SetBox(DiscText& T) {
   const long double Width = DiscTextWidth(T.Text, T.Size, T.Bold);
   T.Left = T.Anchor < 0 ? T.X : T.Anchor == 0 ? T.X - Width / 2.0L : T.X - Width;
   T.Right = T.Left + Width;
+  // The degree sign stands within the capitals' height, as a digit does.
   bool Small = false;
-  for (const char C : T.Text) {
+  for (std::size_t I = 0; I < T.Text.size();) {
+    const int32_t C = NextCodePoint(T.Text, I);
     if (!(C == ' ' || C == '+' || C == '-' || C == '.' || (C >= '0' && C <= '9') ||
-          (C >= 'A' && C <= 'Z'))) {
+          (C >= 'A' && C <= 'Z') || C == 0xB0)) {
       Small = true;
     }
   }
