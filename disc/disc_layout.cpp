@@ -654,6 +654,7 @@ bool LeaderFree(const Obstacles& O, PagePoint From, PagePoint To, PagePoint Own,
     if (SegmentMeetsBox(From, To, Widened(T, Clearance))) return false;
   }
   for (const std::vector<PagePoint>* Round : {&O.Marks, &O.Dots}) {
+    if (Crossing && Round == &O.Dots) continue;
     for (const PagePoint& M : *Round) {
       if (M.X == Own.X && M.Y == Own.Y) continue;
       if (ToSegmentSquared(M, From, To) < (MarkRadius + Clearance) * (MarkRadius + Clearance)) {
@@ -668,7 +669,7 @@ bool LeaderFree(const Obstacles& O, PagePoint From, PagePoint To, PagePoint Own,
 // above, below, then the corners), then set apart at growing distances in
 // sixteen directions with a leader from the dot's edge to the label's box
 // (when Wide).  Close: nearer to the other marks' dots, and the leader may
-// cross another.
+// cross another leader and pass under another dot.
 // True when it found a place; the text is added to Texts and the leader,
 // if any, to Leaders.
 // A place that a mark's text may take: its box, and its leader from From
@@ -825,25 +826,50 @@ std::vector<std::string> PlaceMarkLabels(Obstacles& O, DiscLayout& Layout,
   return Legend;
 }
 
-// The legend of the marks shown by their numbers, at the baseline Y:
-// "Marks by number: 3 AR 12734 f; 5 Group C."; where the line would pass
-// the caption's right edge, the last ones counted ("; and 2 more").
-void PlaceMarkLegend(std::vector<DiscText>& Texts, const std::vector<std::string>& Legend,
-                     long double Y) {
-  for (std::size_t Shown = Legend.size() + 1; Shown-- > 0;) {
-    std::string Text = "Marks by number: ";
-    for (std::size_t K = 0; K < Shown; ++K) Text += (K > 0 ? "; " : "") + Legend[K];
-    if (Shown < Legend.size()) {
-      Text += (Shown > 0 ? "; and " : "") + std::to_string(Legend.size() - Shown) +
-              (Shown > 0 ? " more" : " marks");
+// The legend of the marks shown by their numbers, from the baseline Y
+// down in lines CaptionStep apart, at most LegendLines of them: "Marks by
+// number: 3 AR 12734 f; 5 Group C."; where the lines would pass the
+// caption's right edge, the last ones counted ("; and 2 more").  Returns
+// the baseline of its last line.
+constexpr std::size_t LegendLines = 3;
+
+long double PlaceMarkLegend(std::vector<DiscText>& Texts, const std::vector<std::string>& Legend,
+                            long double Y) {
+  std::vector<std::string> Lines = {"Marks by number: "};
+  std::size_t Shown = 0;
+  for (; Shown < Legend.size(); ++Shown) {
+    const bool Last = Shown + 1 == Legend.size();
+    const std::string Entry = Legend[Shown] + (Last ? "." : ";");
+    // Room for the count of the rest on the last line.
+    const std::string Rest = Last ? "" : " and " + std::to_string(Legend.size() - Shown - 1) + " more.";
+    std::string& Line = Lines.back();
+    const std::string Joined = Line + (Line.back() == ' ' ? "" : " ") + Entry;
+    const bool LastLine = Lines.size() == LegendLines;
+    if (TextLeft + DiscTextWidth(Joined + (LastLine ? Rest : ""), NoteSize, false) <= TextRight) {
+      Line = Joined;
+      continue;
     }
-    Text += ".";
-    DiscText T = MakeText(DiscTextRole::Caption, Text, TextLeft, Y, -1, NoteSize, false);
-    if (T.Right > TextRight && Shown > 0) continue;
-    T.Id = "marks-legend";
-    Texts.push_back(T);
-    return;
+    if (LastLine) break;
+    Lines.push_back(Entry);
+    if (TextLeft + DiscTextWidth(Entry + (Lines.size() == LegendLines ? Rest : ""), NoteSize, false) >
+        TextRight) {
+      Lines.back().clear();
+      break;
+    }
   }
+  if (Shown < Legend.size()) {
+    std::string& Line = Lines.back();
+    if (!Line.empty() && Line.back() == ';') Line.pop_back();
+    Line += (Line.empty() || Line.back() == ' ' ? "" : "; ") + std::string("and ") +
+            std::to_string(Legend.size() - Shown) + " more.";
+  }
+  for (std::size_t K = 0; K < Lines.size(); ++K) {
+    if (K > 0) Y += CaptionStep;
+    DiscText T = MakeText(DiscTextRole::Caption, Lines[K], TextLeft, Y, -1, NoteSize, false);
+    T.Id = K == 0 ? "marks-legend" : "marks-legend-" + std::to_string(K + 1);
+    Texts.push_back(T);
+  }
+  return Y;
 }
 
 // The grid's labels and the pole letters, placed in O; false when the
@@ -1010,10 +1036,7 @@ DiscLayout LayOutDisc(JulianDate JD, const std::string& InstantText, const DiscO
 
   long double Y = PlaceCaption(Texts, JD, InstantText, Options, Axis, Layout.Rotation);
   if (PlaceHiddenMarks(Texts, Options, Layout.Marks, Y + CaptionStep)) Y += CaptionStep;
-  if (!Legend.empty()) {
-    Y += CaptionStep;
-    PlaceMarkLegend(Texts, Legend, Y);
-  }
+  if (!Legend.empty()) Y = PlaceMarkLegend(Texts, Legend, Y + CaptionStep);
   if (!Options.Overlay) PlaceForm(Layout, Options, Y + 6.5L);
   return Layout;
 }
