@@ -6,8 +6,15 @@
 #include <limits>
 #include <string>
 
+// WebAssembly's long double, the 128-bit IEEE format, carries more: its
+// values are read to their leading 64 bits, as the x87's are.
+#if defined(__x86_64__) || defined(__i386__)
 static_assert(std::numeric_limits<long double>::digits == 64,
               "long double must be the 80-bit extended format");
+#else
+static_assert(std::numeric_limits<long double>::digits >= 64,
+              "long double must hold at least a 64-bit significand");
+#endif
 static_assert(std::numeric_limits<long double>::max_exponent == 16384);
 
 namespace {

@@ -11,8 +11,14 @@
 
 // The whole ephemeris relies on the x87 80-bit format and on arithmetic that
 // is evaluated exactly as written.
+// WebAssembly's long double, the 128-bit IEEE format, carries more.
+#if defined(__x86_64__) || defined(__i386__)
 static_assert(std::numeric_limits<long double>::digits == 64,
               "long double must be the 80-bit extended format (64-bit significand)");
+#else
+static_assert(std::numeric_limits<long double>::digits >= 64,
+              "long double must hold at least a 64-bit significand");
+#endif
 #ifdef __FAST_MATH__
 #error "The ephemeris needs exact IEEE arithmetic: do not build with -ffast-math"
 #endif

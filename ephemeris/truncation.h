@@ -10,6 +10,7 @@
 // rounded to a whole number (both steps exact but the rounding), and one
 // less when that rounded up.
 
+#include <cfloat>
 #include <cmath>
 
 namespace sunpole {
@@ -22,12 +23,18 @@ namespace sunpole {
 // Relies on the x87 defaults of the process: round to nearest, 64-bit
 // significand.  Nothing in this program changes them.
 inline long double TruncateTowardZero(long double x) {
+#if LDBL_MANT_DIG != 64
+  // Not the x87 (WebAssembly's 128-bit long double): no control word to
+  // spare, and a wider significand than the sum below assumes.
+  return std::trunc(x);
+#else
   constexpr long double TwoTo63 = 9223372036854775808.0L;
   const long double Magnitude = std::fabs(x);
   if (!(Magnitude < TwoTo63)) return x;
   long double Whole = (Magnitude + TwoTo63) - TwoTo63;
   if (Whole > Magnitude) Whole = Whole - 1.0L;
   return std::copysign(Whole, x);
+#endif
 }
 
 }  // namespace sunpole

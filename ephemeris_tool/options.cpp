@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "common/number_text.h"
+#include "measurement/locate.h"
 #include "measurement/marks.h"
 #include "tool_internal.h"
 #include "sunpole/solar_axis.h"
@@ -42,7 +43,7 @@ struct OptionRow {
   const char* Short;      // "-x", or nullptr
   const char* ValueName;  // nullptr for a flag
   uint32_t Modes;         // where it applies
-  const char* Help;       // the line of --help
+  const char* Help;       // the line of --help; nullptr: LimitedHelp
   bool Repeatable = false;  // a value option that may be given again
 };
 
@@ -60,7 +61,7 @@ constexpr OptionRow Options[] = {
   {OptionKey::Step,        "--step",      nullptr, "DURATION", Bit(ToolMode::Range), "step of a range: 90s, 30m, 1h, 2.5d"},
   {OptionKey::Format,      "--format",    nullptr, "FORMAT",   RowModes, "tsv (default), csv or json"},
   {OptionKey::Decimals,    "--decimals",  nullptr, "N",        TableModes | Bit(ToolMode::Locate),
-   "decimals of P, B0 and L0, 0 to 12 (default 4)"},
+   nullptr},
   {OptionKey::NoHeader,    "--no-header", nullptr, nullptr,    RowModes, "leave out the header line of tsv and csv"},
   // Every mode that writes.
   {OptionKey::Output,      "--output",    "-o",    "FILE",     WritingModes,
@@ -69,9 +70,9 @@ constexpr OptionRow Options[] = {
   {OptionKey::Disk,        "--disk",      nullptr, "INSTANT",  Bit(ToolMode::Disk),
    "write the oriented disc of one instant as an SVG page"},
   {OptionKey::Diameter,    "--diameter",  nullptr, "MM",       Bit(ToolMode::Disk),
-   "diameter of the disc, 50 to 170 mm (default 150)"},
+   nullptr},
   {OptionKey::Grid,        "--grid",      nullptr, "DEG",      Bit(ToolMode::Disk),
-   "grid spacing, degrees: 5, 10 (default), 15, 30; 0 none"},
+   nullptr},
   {OptionKey::Meridians,   "--meridians", nullptr, "KIND",     Bit(ToolMode::Disk),
    "central (default: E/W of it) or carrington meridians"},
   {OptionKey::Mirror,      "--mirror",    nullptr, nullptr,    Bit(ToolMode::Disk) | Bit(ToolMode::Locate) | TableModes,
@@ -191,7 +192,7 @@ int CheckOneMode(const GivenOption (&Given)[OptionCount], const std::vector<std:
   return ExitSuccess;
 }
 
-// A whole number 0..12 for --decimals.
+// A whole number FewestDecimals..MostDecimals for --decimals.
 bool ParseDecimals(const std::string& Text, int32_t& Decimals) {
   if (Text.empty() || Text.size() > 2) return false;
   int32_t Value = 0;
@@ -199,7 +200,7 @@ bool ParseDecimals(const std::string& Text, int32_t& Decimals) {
     if (C < '0' || C > '9') return false;
     Value = Value * 10 + (C - '0');
   }
-  if (Value > 12) return false;
+  if (Value < FewestDecimals || Value > MostDecimals) return false;
   Decimals = Value;
   return true;
 }
@@ -230,14 +231,58 @@ bool ParseDiameter(const std::string& Text, double& Diameter) {
   return true;
 }
 
+// The grid spacings of --grid, degrees; 0 for none.
+constexpr int32_t GridSpacings[] = {5, 10, 15, 30};
+
 bool ParseGrid(const std::string& Text, int32_t& Grid) {
-  if (Text == "0") Grid = 0;
-  else if (Text == "5") Grid = 5;
-  else if (Text == "10") Grid = 10;
-  else if (Text == "15") Grid = 15;
-  else if (Text == "30") Grid = 30;
-  else return false;
-  return true;
+  if (Text == "0") {
+    Grid = 0;
+    return true;
+  }
+  for (const int32_t Spacing : GridSpacings) {
+    if (Text == std::to_string(Spacing)) {
+      Grid = Spacing;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The numbers of the limits as the help and the errors write them.
+std::string Whole(double Value) { return std::to_string(static_cast<int64_t>(Value)); }
+
+// "5, 10, 15 or 30", or with the default marked, "5, 10 (default), 15, 30".
+std::string GridList(bool ForHelp) {
+  std::string Out;
+  const std::size_t Count = sizeof GridSpacings / sizeof GridSpacings[0];
+  for (std::size_t K = 0; K < Count; ++K) {
+    if (K > 0) Out += ForHelp || K + 1 < Count ? ", " : " or ";
+    Out += std::to_string(GridSpacings[K]);
+    if (ForHelp && GridSpacings[K] == DiscOptions{}.Grid) Out += " (default)";
+  }
+  return Out;
+}
+
+std::string DecimalsLimits() {
+  return std::to_string(FewestDecimals) + " to " + std::to_string(MostDecimals);
+}
+
+std::string DiameterLimits() {
+  return Whole(DiscSmallestDiameter) + " to " + Whole(DiscLargestDiameter);
+}
+
+// The help of the options whose limits are named constants; nullptr for
+// the others.
+std::string LimitedHelp(OptionKey Key) {
+  switch (Key) {
+    case OptionKey::Decimals:
+      return "decimals of P, B0 and L0, " + DecimalsLimits() + " (default " +
+             std::to_string(TableOptions{}.Decimals) + ")";
+    case OptionKey::Diameter:
+      return "diameter of the disc, " + DiameterLimits() + " mm (default " + Whole(DiscOptions{}.Diameter) + ")";
+    case OptionKey::Grid: return "grid spacing, degrees: " + GridList(true) + "; 0 none";
+    default: return std::string();
+  }
 }
 
 bool ReadCalendarInstant(const std::string& Text, const ToolStreams& Streams, Instant& Result,
@@ -267,18 +312,19 @@ int ConvertValues(const GivenOption (&Given)[OptionCount], const ToolStreams& St
         break;
       case OptionKey::Decimals:
         if (!ParseDecimals(G.Value, Request.Table.Decimals))
-          return Usage(Streams, Typed(G), "must be a whole number from 0 to 12");
+          return Usage(Streams, Typed(G), "must be a whole number from " + DecimalsLimits());
         break;
       case OptionKey::Output:
         Request.OutputFile = G.Value == "-" ? std::string() : G.Value;
+        Request.OutputOption = G.Spelling;
         break;
       case OptionKey::Diameter:
         if (!ParseDiameter(G.Value, Request.Disk.Diameter))
-          return Usage(Streams, Typed(G), "must be a number of millimetres from 50 to 170");
+          return Usage(Streams, Typed(G), "must be a number of millimetres from " + DiameterLimits());
         break;
       case OptionKey::Grid:
         if (!ParseGrid(G.Value, Request.Disk.Grid))
-          return Usage(Streams, Typed(G), "must be 5, 10, 15 or 30 degrees, or 0 for none");
+          return Usage(Streams, Typed(G), "must be " + GridList(false) + " degrees, or 0 for none");
         break;
       case OptionKey::Meridians:
         if (G.Value == "central") Request.Disk.Meridians = DiscMeridians::Central;
@@ -311,14 +357,9 @@ int ConvertValues(const GivenOption (&Given)[OptionCount], const ToolStreams& St
         Request.Disk.Marks.insert(Request.Disk.Marks.begin(), Marks.begin(), Marks.end());
         break;
       }
-      case OptionKey::Marks: {
-        std::vector<DiscMark> Marks;
-        const bool Read = G.Value == "-" ? ReadMarks(Streams.Input, Marks, Problem)
-                                         : ReadMarksFile(G.Value, Marks, Problem);
-        if (!Read) return Usage(Streams, G.Value, Problem);
-        Request.Disk.Marks.insert(Request.Disk.Marks.end(), Marks.begin(), Marks.end());
+      case OptionKey::Marks:
+        Request.MarksFile = G.Value;
         break;
-      }
       case OptionKey::Disk:
         if (G.Value == "-") return Usage(Streams, "--disk", "needs exactly one instant (not -)");
         if (!ReadInstantText(G.Value, false, Streams, Request.DiskInstant, Problem))
@@ -357,20 +398,18 @@ int ConvertValues(const GivenOption (&Given)[OptionCount], const ToolStreams& St
           return Usage(Streams, Typed(G), Problem);
         if (!(Latitude >= -90.0L && Latitude <= 90.0L))
           return Usage(Streams, Typed(G), "the latitude must lie between -90 and 90 degrees");
-        if (!std::isfinite(static_cast<double>(Longitude)))
-          return Usage(Streams, Typed(G), "the longitude is out of range");
+        if (!ReadLongitude(Longitude, Request.WhereLongitude, Problem))
+          return Usage(Streams, Typed(G), Problem);
         Request.Where = true;
         Request.WhereCentralMeridian = Options[K].Key == OptionKey::WhereCmd;
         Request.WhereLatitude = static_cast<double>(Latitude);
-        Request.WhereLongitude = static_cast<double>(Longitude);
         break;
       }
       case OptionKey::Cmp: {
         long double Longitude = 0.0L;
         if (!ParseDecimal(G.Value, Longitude, Problem)) return Usage(Streams, Typed(G), Problem);
-        if (!std::isfinite(static_cast<double>(Longitude)))
-          return Usage(Streams, Typed(G), "the longitude is out of range");
-        Request.PassageLongitude = static_cast<double>(Longitude);
+        if (!ReadLongitude(Longitude, Request.PassageLongitude, Problem))
+          return Usage(Streams, Typed(G), Problem);
         break;
       }
       default:
@@ -554,7 +593,7 @@ std::string HelpText() {
     if (O.ValueName != nullptr) Left += std::string(" ") + O.ValueName;
     if (Left.size() < 24) Left.append(24 - Left.size(), ' ');
     else Left += "  ";
-    Text += Left + O.Help + "\n";
+    Text += Left + (O.Help != nullptr ? std::string(O.Help) : LimitedHelp(O.Key)) + "\n";
   }
   return Text;
 }
@@ -595,7 +634,6 @@ int ReadToolRequest(const std::vector<std::string>& Arguments, const ToolStreams
   if (Request.Mode == ToolMode::Help || Request.Mode == ToolMode::Version) return ExitSuccess;
   if (const int Code = CheckOneMode(A.Given, A.Order, Streams)) return Code;
   if (const int Code = CheckModeOfOptions(A.Given, A.Order, Request.Mode, Streams)) return Code;
-  if (const int Code = CheckInstantArguments(A, Request.Mode, Streams)) return Code;
 
   Request.JulianDates = GivenOf(A, OptionKey::JulianDates).Given;
   Request.Header = !GivenOf(A, OptionKey::NoHeader).Given;
@@ -612,7 +650,10 @@ int ReadToolRequest(const std::vector<std::string>& Arguments, const ToolStreams
     }
   }
   if (const int Code = CheckSpotOptions(A, Request, Streams)) return Code;
+  // The values before the instant arguments, so that a value that is not
+  // one of its option ("--decimals 2026-12-17") is named as such.
   if (const int Code = ConvertValues(A.Given, Streams, Request)) return Code;
+  if (const int Code = CheckInstantArguments(A, Request.Mode, Streams)) return Code;
   const bool Timing = Request.Mode == ToolMode::Rotations || Request.Mode == ToolMode::Passages;
   if ((Request.Mode == ToolMode::Range || Timing) && NanosecondsOf(Request.To) < NanosecondsOf(Request.From))
     return Usage(Streams, Typed(GivenOf(A, OptionKey::To)), "before " + Typed(GivenOf(A, OptionKey::From)));
@@ -623,7 +664,8 @@ int ReadToolRequest(const std::vector<std::string>& Arguments, const ToolStreams
     const long double Rows = std::floor(CarringtonRotation(Request.TimingTo)) -
                              std::floor(CarringtonRotation(Request.TimingFrom)) + 1.0L;
     if (!(Rows <= static_cast<long double>(MostTimingRows)))
-      return Usage(Streams, Typed(GivenOf(A, OptionKey::To)), "the range would list more than 1000000 rows");
+      return Usage(Streams, Typed(GivenOf(A, OptionKey::To)),
+                   "the range would list more than " + std::to_string(MostTimingRows) + " rows");
   }
   if (Request.Mode == ToolMode::List) {
     std::string Problem;

@@ -37,8 +37,23 @@ int Finish(Writer& W, const ToolStreams& Streams) {
   Flush(W);
   if (W.Failed == 0) return ExitSuccess;
   if (W.Pipe && W.Failed == EPIPE) return ExitBrokenPipe;
-  ReportError(Streams.Error, ToolName, "", "cannot write to " + W.Where + ": " + std::strerror(W.Failed));
+  ReportError(Streams.Error, ToolName, W.Where, std::string("cannot write: ") + std::strerror(W.Failed));
   return ExitWriteFailure;
+}
+
+bool ExistingFileRefusesWriting(const std::string& Target, int& Error) {
+  Error = 0;
+#ifdef _WIN32
+  if (_access(Target.c_str(), 0) != 0) return false;
+  Error = -1;
+  if (_access(Target.c_str(), 2) == 0) return false;
+#else
+  if (access(Target.c_str(), F_OK) != 0) return false;
+  Error = -1;
+  if (access(Target.c_str(), W_OK) == 0) return false;
+#endif
+  Error = errno;
+  return true;
 }
 
 // ---------------------------------------------------------------- file

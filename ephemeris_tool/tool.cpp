@@ -10,6 +10,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/line_source.h"
+#include "common/number_text.h"
+#include "measurement/marks.h"
 #include "progress.h"
 #include "tool_internal.h"
 #include "sunpole/heliographic.h"
@@ -27,9 +30,6 @@ using namespace sunpole;
 
 namespace {
 
-// A line of standard input longer than this is refused as soon as its
-// byte 4097 arrives, so that memory stays bounded for any input.
-constexpr std::size_t LongestLine = 4096;
 // The clock is read once per this many rows of a range.
 constexpr uint64_t RowsPerClockReading = 1024;
 
@@ -37,139 +37,246 @@ DiscProjection ProjectionOf(const ToolRequest& Request) {
   return Request.Orthographic ? DiscProjection::Orthographic : DiscProjection::Perspective;
 }
 
-// The row of one instant: the angles, or with --where the disc position of
-// the place.
-void AppendRowOf(Writer& W, const ReadInstantValue& Value, const ToolRequest& Request) {
-  if (!Request.Where) {
-    AppendRow(W.Pending, Value.Text, Value.JD, ComputeRow(Value.JD), Request.Table);
-    return;
-  }
-  const DiscGeometry Geometry = DiscGeometryAt(Value.JD, ProjectionOf(Request));
-  DiscPoint Point;
-  if (Request.WhereCentralMeridian)
-    sunpole::DiscPointOfCentralMeridianDistance(Geometry, Request.WhereLatitude, Request.WhereLongitude, Point);
-  else
-    sunpole::DiscPointOfCarringtonLongitude(Geometry, Request.WhereLatitude, Request.WhereLongitude, Point);
-  AppendWhereRow(W.Pending, Value.Text, DiscOffset{Point.X, Point.Y}, Point.Visible,
-                 Request.WhereMirror, Request.Table);
+// The error line of a file or stream that cannot be opened, read or
+// written: "WHAT: cannot VERB: REASON", WHAT the option and its file.
+int FileFailure(const ToolStreams& Streams, const std::string& What, const char* Verb, int Error) {
+  ReportError(Streams.Error, ToolName, What, std::string("cannot ") + Verb + ": " + std::strerror(Error));
+  return ExitWriteFailure;
 }
 
-void AppendHeaderOf(std::string& Out, const ToolRequest& Request) {
-  if (Request.Where) AppendWhereHeader(Out, Request.Table);
-  else AppendHeader(Out, Request.Table);
+// ---------------------------------------------------------------- modes
+//
+// A mode maps each item of its input (an instant, a line of measurements,
+// a rotation) to the cells of one row of its table; the loops below feed
+// it and write the rows.
+
+// The row of an instant: the angles, or with --where the disc position of
+// the place.
+struct InstantRows {
+  const ToolRequest& Request;
+
+  const TableShape& Shape() const { return Request.Where ? WhereTable : AnglesTable; }
+
+  void Append(std::string& Out, const ReadInstantValue& Value) const {
+    if (!Request.Where) {
+      AppendRow(Out, Value.Text, Value.JD, ComputeRow(Value.JD), Request.Table);
+      return;
+    }
+    const DiscGeometry Geometry = DiscGeometryAt(Value.JD, ProjectionOf(Request));
+    DiscPoint Point;
+    if (Request.WhereCentralMeridian)
+      sunpole::DiscPointOfCentralMeridianDistance(Geometry, Request.WhereLatitude, Request.WhereLongitude, Point);
+    else
+      sunpole::DiscPointOfCarringtonLongitude(Geometry, Request.WhereLatitude, Request.WhereLongitude, Point);
+    Cell Cells[6];
+    WhereCells(Value.Text, DiscOffset{Point.X, Point.Y, 0.0L}, Point.Visible, Request.WhereMirror, Cells);
+    AppendTableRow(Out, WhereTable, Cells, Request.Table);
+  }
+};
+
+// What a mode of lines makes of one line.
+struct LineOutcome {
+  std::string Problem;  // empty: a row was appended (or the line holds none)
+  std::vector<std::string> Warnings;
+};
+
+// "-": each line an instant.
+struct InstantLines {
+  const ToolRequest& Request;
+  const ToolStreams& Streams;
+  InstantRows Rows{Request};
+  ReadInstantValue Value;
+
+  const TableShape& Shape() const { return Rows.Shape(); }
+
+  // A header line of the command itself ("instant" alone, or followed by
+  // a tab or a comma) holds no instant.
+  bool Map(std::string_view Line, std::string& Out, LineOutcome& Outcome, bool& Row) {
+    Row = false;
+    if (Line.compare(0, 7, "instant") == 0 &&
+        (Line.size() == 7 || Line[7] == '\t' || Line[7] == ','))
+      return true;
+    if (!ReadInstantText(std::string(Line), Request.JulianDates, Streams, Value, Outcome.Problem)) {
+      Outcome.Problem = QuotedText(Line) + ": " + Outcome.Problem;
+      return false;
+    }
+    Rows.Append(Out, Value);
+    Row = true;
+    return true;
+  }
+};
+
+// --locate: each line a measurement, reduced to its heliographic place.
+struct MeasurementLines {
+  const ToolRequest& Request;
+  const ToolStreams& Streams;
+  Measurement M;
+  ReadInstantValue Value;
+  bool FormKnown = false;
+  FieldSeparator Separator = FieldSeparator::Blanks;
+  // The instant of the last line and its geometry: consecutive lines of
+  // one instant read it and evaluate the model once.
+  std::string LastInstant;
+  bool HaveGeometry = false;
+  DiscGeometry Geometry{};
+
+  const TableShape& Shape() const { return LocatedTable; }
+
+  bool Map(std::string_view Line, std::string& Out, LineOutcome& Outcome, bool& Row) {
+    Row = false;
+    std::string& Problem = Outcome.Problem;
+    // The first line decides the form; a comma-separated one may name the
+    // columns.
+    if (!FormKnown) {
+      FormKnown = true;
+      if (IsCommaSeparated(Line)) {
+        Separator = FieldSeparator::Commas;
+        if (IsColumnNames(Line)) return true;
+      }
+    }
+    if (ParseMeasurement(Line, Request.JulianDates, M, Problem, Separator) != LineKind::Measured)
+      return false;
+    if (!HaveGeometry || M.InstantText != LastInstant) {
+      const JulianDate Before = Value.JD;
+      if (!ReadInstantText(M.InstantText, Request.JulianDates, Streams, Value, Problem)) {
+        Problem = QuotedText(M.InstantText) + ": " + Problem;
+        return false;
+      }
+      if (!HaveGeometry || !(Value.JD == Before)) Geometry = DiscGeometryAt(Value.JD, ProjectionOf(Request));
+      LastInstant = M.InstantText;
+      HaveGeometry = true;
+    }
+    DiscOffset Offset;
+    if (!DiscOffsetOf(Request.Frame, M.X, M.Y, Offset, Problem)) {
+      Problem = QuotedText(Line) + ": " + Problem;
+      return false;
+    }
+    if (Offset.Distance > LimbTolerance) {
+      std::string Distance;
+      WriteFixed(Distance, Offset.Distance, 0, 4);
+      Outcome.Warnings.push_back(QuotedText(Line) + ": " + Distance +
+                                 " radii from the centre, taken as on the limb");
+    }
+    HeliographicPoint Point;
+    if (!sunpole::HeliographicOfDiscPoint(Geometry, static_cast<double>(Offset.West),
+                                          static_cast<double>(Offset.North), Point)) {
+      Problem = QuotedText(Line) + ": outside the disc";
+      return false;
+    }
+    long double Area = 0.0L;
+    if (M.HasArea) {
+      if (!HemisphereMillionths(M.Area, Request.Frame.Radius, Point.Mu, Area, Problem)) {
+        Problem = QuotedText(Line) + ": " + Problem;
+        return false;
+      }
+      if (Point.Mu < LeastCorrectedMu) {
+        std::string Mu;
+        WriteFixed(Mu, Point.Mu, 0, 4);
+        Outcome.Warnings.push_back(QuotedText(Line) + ": AREA corrected for foreshortening at mu " + Mu +
+                                   ", below " + "0.1" + ": little more than a guess");
+      }
+    }
+    const LocatedValues Located{Point.Latitude, Point.Longitude, Point.CentralMeridianDistance, Point.Mu};
+    Cell Cells[7];
+    LocatedCells(Value.Text, Located, M.HasArea, Area, M.Label, Cells);
+    AppendTableRow(Out, LocatedTable, Cells, Request.Table);
+    Row = true;
+    return true;
+  }
+};
+
+void FlushWriter(void* Context) { Flush(*static_cast<Writer*>(Context)); }
+
+// The lines of Source through Mode, one row each.  The rows go out when the
+// input read so far is used up (before a read that may wait), so that they
+// follow the lines through a pipe and a long input is still written in
+// blocks.  The header goes out with the first row, or at the end of an
+// input without rows.
+//
+// Given:    What        the option and its file for a failed read
+//                       ("--locate spots.txt", or "-")
+//           SourceName  the name in a line's error: "-" or the file's
+template <typename Mode>
+int RunLines(const ToolRequest& Request, Mode& M, ByteSource Source, const std::string& What,
+             const std::string& SourceName, Writer& W, const ToolStreams& Streams) {
+  LineSource Lines(Source);
+  Lines.WhenDrained(FlushWriter, &W);
+  bool HeaderDue = Request.Header;
+  std::string_view Line;
+  LineOutcome Outcome;
+  for (;;) {
+    int Error = 0;
+    const LineStatus Got = Lines.Next(Line, Outcome.Problem, Error);
+    if (W.Failed != 0) break;
+    if (Got == LineStatus::End) break;
+    if (Got == LineStatus::Failed) {
+      Flush(W);
+      return FileFailure(Streams, What, "read", Error);
+    }
+    const std::string Where = SourceName + ": line " + std::to_string(Lines.Number());
+    if (Got == LineStatus::Refused) {
+      if (!Line.empty()) Outcome.Problem = QuotedText(Line) + ": " + Outcome.Problem;
+    } else {
+      Outcome.Problem.clear();
+      Outcome.Warnings.clear();
+      const std::size_t Start = W.Pending.size();
+      bool Row = false;
+      if (M.Map(Line, W.Pending, Outcome, Row)) {
+        for (const std::string& Warning : Outcome.Warnings)
+          ReportError(Streams.Error, ToolName, Where, "warning: " + Warning);
+        if (Row && HeaderDue) {
+          // The header before the row just written.
+          std::string Header;
+          AppendTableHeader(Header, M.Shape(), Request.Table);
+          W.Pending.insert(Start, Header);
+          HeaderDue = false;
+        }
+        FlushIfFull(W);
+        continue;
+      }
+    }
+    // A bad line: the rows before it go out, then its error line.
+    Flush(W);
+    if (W.Failed != 0) break;
+    return Usage(Streams, Where, Outcome.Problem);
+  }
+  if (HeaderDue) AppendTableHeader(W.Pending, M.Shape(), Request.Table);
+  return Finish(W, Streams);
+}
+
+// The lines of --locate FILE, --marks FILE or "-": standard input, or the
+// file opened.
+template <typename Read>
+int WithInput(const std::string& File, const std::string& Option, const ToolStreams& Streams, Read&& Body) {
+  if (File == "-") return Body(Streams.Input, Option.empty() ? std::string("-") : Option + " -", std::string("-"));
+  int Fd = -1, Error = 0;
+  if (!OpenInput(File, Fd, Error)) return FileFailure(Streams, Option + " " + File, "open", Error);
+  const int Code = Body(InputOfFd(&Fd), Option + " " + File, File);
+  CloseInput(Fd);
+  return Code;
 }
 
 int RunList(const ToolRequest& Request, Writer& W, const ToolStreams& Streams) {
-  if (Request.Header) AppendHeaderOf(W.Pending, Request);
+  const InstantRows Rows{Request};
+  if (Request.Header) AppendTableHeader(W.Pending, Rows.Shape(), Request.Table);
   for (std::size_t K = 0; K < Request.Instants.size() && W.Failed == 0; ++K) {
-    AppendRowOf(W, Request.Instants[K], Request);
+    Rows.Append(W.Pending, Request.Instants[K]);
     FlushIfFull(W);
   }
   return Finish(W, Streams);
 }
 
-// Standard input line by line.
-struct LineReader {
-  ByteSource Source;
-  char Buffer[4096];
-  std::size_t Pos = 0, End = 0;
-  bool Ended = false;
-  uint64_t Number = 0;  // lines begun so far
-};
-
-enum class LineResult { Line, EndOfInput, Overlong, Failure };
-
-// The next line without its line feed.  Overlong as soon as the line holds
-// more than LongestLine bytes, without reading further; a line without a
-// line feed at the end of input is a line.
-LineResult NextLine(LineReader& R, std::string& Line, int& Error) {
-  Line.clear();
-  bool Begun = false;
-  for (;;) {
-    if (R.Pos == R.End) {
-      if (R.Ended) {
-        if (!Begun) return LineResult::EndOfInput;
-        return LineResult::Line;
-      }
-      const std::ptrdiff_t N = R.Source.Read(R.Source.Context, R.Buffer, sizeof R.Buffer, Error);
-      if (N < 0) {
-        if (Error == EINTR) continue;
-        return LineResult::Failure;
-      }
-      R.Pos = 0;
-      R.End = static_cast<std::size_t>(N);
-      if (N == 0) R.Ended = true;
-      continue;
-    }
-    if (!Begun) {
-      Begun = true;
-      ++R.Number;
-    }
-    const char* Begin = R.Buffer + R.Pos;
-    const void* Found = std::memchr(Begin, '\n', R.End - R.Pos);
-    const std::size_t Take =
-        Found ? static_cast<std::size_t>(static_cast<const char*>(Found) - Begin) : R.End - R.Pos;
-    if (Line.size() + Take > LongestLine) return LineResult::Overlong;
-    Line.append(Begin, Take);
-    R.Pos += Take;
-    if (Found) {
-      ++R.Pos;
-      return LineResult::Line;
-    }
-  }
-}
-
-// Removes a UTF-8 byte-order mark (first line only), one CR before the line
-// end and the blanks and tabs around the text.
-std::string Trimmed(const std::string& Line, bool First) {
-  std::size_t Start = First && Line.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-  std::size_t End = Line.size();
-  if (End > Start && Line[End - 1] == '\r') --End;
-  while (Start < End && (Line[Start] == ' ' || Line[Start] == '\t')) ++Start;
-  while (End > Start && (Line[End - 1] == ' ' || Line[End - 1] == '\t')) --End;
-  return Line.substr(Start, End - Start);
-}
-
-// A line that holds no instant: blank, a comment, or a header line of the
-// command itself ("instant" alone, or followed by a tab or a comma).
-bool HoldsNoInstant(const std::string& Text) {
-  if (Text.empty() || Text[0] == '#') return true;
-  return Text.compare(0, 7, "instant") == 0 &&
-         (Text.size() == 7 || Text[7] == '\t' || Text[7] == ',');
-}
-
-int ReadFailure(Writer& W, const ToolStreams& Streams, int Error) {
-  Flush(W);
-  ReportError(Streams.Error, ToolName, "", std::string("cannot read standard input: ") + std::strerror(Error));
-  return ExitWriteFailure;
-}
-
 int RunInput(const ToolRequest& Request, Writer& W, const ToolStreams& Streams) {
-  LineReader Reader;
-  Reader.Source = Streams.Input;
-  std::string Line, Problem;
-  Line.reserve(LongestLine + 1);
-  ReadInstantValue Value;
-  bool HeaderDue = Request.Header;
-  for (;;) {
-    int Error = 0;
-    const LineResult Got = NextLine(Reader, Line, Error);
-    if (Got == LineResult::EndOfInput) break;
-    if (Got == LineResult::Failure) return ReadFailure(W, Streams, Error);
-    const std::string Where = "line " + std::to_string(Reader.Number);
-    if (Got == LineResult::Overlong) return Usage(Streams, Where, "longer than 4096 bytes");
-    const std::string Text = Trimmed(Line, Reader.Number == 1);
-    if (HoldsNoInstant(Text)) continue;
-    if (!ReadInstantText(Text, Request.JulianDates, Streams, Value, Problem))
-      return Usage(Streams, Where, Problem);
-    if (HeaderDue) AppendHeaderOf(W.Pending, Request);
-    HeaderDue = false;
-    AppendRowOf(W, Value, Request);
-    Flush(W);
-    if (W.Failed != 0) break;
-  }
-  if (HeaderDue) AppendHeaderOf(W.Pending, Request);
-  return Finish(W, Streams);
+  InstantLines Mode{Request, Streams, {Request}, {}};
+  return RunLines(Request, Mode, Streams.Input, "-", "-", W, Streams);
+}
+
+int RunLocate(const ToolRequest& Request, Writer& W, const ToolStreams& Streams) {
+  MeasurementLines Mode{Request, Streams, {}, {}, false, FieldSeparator::Blanks, {}, false, {}};
+  return WithInput(Request.LocateFile, "--locate", Streams,
+                   [&](ByteSource Source, const std::string& What, const std::string& Name) {
+                     return RunLines(Request, Mode, Source, What, Name, W, Streams);
+                   });
 }
 
 int RunRange(const ToolRequest& Request, Writer& W, const ToolStreams& Streams) {
@@ -187,7 +294,8 @@ int RunRange(const ToolRequest& Request, Writer& W, const ToolStreams& Streams) 
   std::string ProgressOut;
   int ProgressError = 0;
 
-  if (Request.Header) AppendHeaderOf(W.Pending, Request);
+  const InstantRows RowsOf{Request};
+  if (Request.Header) AppendTableHeader(W.Pending, RowsOf.Shape(), Request.Table);
   ReadInstantValue Value;
   Value.Text.reserve(64);
   for (Nanoseconds K = 0; K < Rows && W.Failed == 0; ++K) {
@@ -196,7 +304,7 @@ int RunRange(const ToolRequest& Request, Writer& W, const ToolStreams& Streams) 
     Value.Text.clear();
     AppendInstant(Value.Text, At);
     Value.JD = JulianDateOfInstant(At);
-    AppendRowOf(W, Value, Request);
+    RowsOf.Append(W.Pending, Value);
     FlushIfFull(W);
     if (ShowProgress && static_cast<uint64_t>(K + 1) % RowsPerClockReading == 0) {
       ProgressOut.clear();
@@ -213,131 +321,60 @@ int RunRange(const ToolRequest& Request, Writer& W, const ToolStreams& Streams) 
   return Finish(W, Streams);
 }
 
-int RunDisk(const ToolRequest& Request, Writer& W, const ToolStreams& Streams) {
-  W.Pending = DiscSvg(Request.DiskInstant.JD, Request.DiskInstant.Text, Request.Disk);
-  return Finish(W, Streams);
-}
-
-// ---------------------------------------------------------------- spots
-
-std::ptrdiff_t ReadFd(void* Context, char* Buffer, std::size_t Size, int& Error) {
-  const int Fd = *static_cast<int*>(Context);
-#ifdef _WIN32
-  const unsigned Chunk = Size > 0x40000000u ? 0x40000000u : static_cast<unsigned>(Size);
-  const int N = _read(Fd, Buffer, Chunk);
-#else
-  const ssize_t N = read(Fd, Buffer, Size);
-#endif
-  if (N < 0) Error = errno;
-  return static_cast<std::ptrdiff_t>(N);
-}
-
-int OpenForReading(const std::string& Path) {
-#ifdef _WIN32
-  return _open(Path.c_str(), _O_RDONLY | _O_BINARY);
-#else
-  return open(Path.c_str(), O_RDONLY);
-#endif
-}
-
-// A bad line: the rows before it go out, then its error line.
-int RefuseLine(Writer& W, const ToolStreams& Streams, const std::string& Where,
-               const std::string& Problem) {
-  Flush(W);
-  if (W.Failed != 0) return Finish(W, Streams);
-  return Usage(Streams, Where, Problem);
-}
-
-// The measurements of Reader, one row each.  Rows go out whenever the
-// reader has used up what has arrived, so that they follow the lines as
-// they come and a long file is still written in blocks.
-int LocateLines(const ToolRequest& Request, LineReader& Reader, const std::string& SourceName,
-                Writer& W, const ToolStreams& Streams) {
-  std::string Line, Problem;
-  Line.reserve(LongestLine + 1);
-  Measurement M;
-  ReadInstantValue Value;
-  // The instant of the last line and its geometry: consecutive lines of
-  // one instant read it and evaluate the model once.
-  std::string LastInstant;
-  bool HaveGeometry = false;
-  DiscGeometry Geometry{};
-  bool HeaderDue = Request.Header;
+// --marks FILE: each line a mark, after those of --mark.
+int ReadMarkLines(ByteSource Source, const std::string& What, const std::string& SourceName,
+                  std::vector<DiscMark>& Marks, const ToolStreams& Streams) {
+  LineSource Lines(Source);
+  std::string_view Line;
+  std::string Problem;
   for (;;) {
-    if (Reader.Pos == Reader.End) {
-      Flush(W);
-      if (W.Failed != 0) break;
-    }
     int Error = 0;
-    const LineResult Got = NextLine(Reader, Line, Error);
-    if (Got == LineResult::EndOfInput) break;
-    if (Got == LineResult::Failure) {
-      Flush(W);
-      ReportError(Streams.Error, ToolName, "", "cannot read " + SourceName + ": " + std::strerror(Error));
-      return ExitWriteFailure;
+    const LineStatus Got = Lines.Next(Line, Problem, Error);
+    if (Got == LineStatus::End) return ExitSuccess;
+    if (Got == LineStatus::Failed) return FileFailure(Streams, What, "read", Error);
+    const std::string Where = SourceName + ": line " + std::to_string(Lines.Number());
+    DiscMark Mark;
+    if (Got == LineStatus::Line && Marks.size() >= MostMarks) {
+      Problem = "more than " + std::to_string(MostMarks) + " marks";
+      return Usage(Streams, Where, Problem);
     }
-    const std::string Where = "line " + std::to_string(Reader.Number);
-    if (Got == LineResult::Overlong) return RefuseLine(W, Streams, Where, "longer than 4096 bytes");
-    std::string_view Text = Line;
-    if (Reader.Number == 1 && Text.compare(0, 3, "\xEF\xBB\xBF") == 0) Text.remove_prefix(3);
-    const LineKind Kind = ParseMeasurement(Text, Request.JulianDates, M, Problem);
-    if (Kind == LineKind::Skipped) continue;
-    if (Kind == LineKind::Refused) return RefuseLine(W, Streams, Where, Problem);
-    if (!HaveGeometry || M.InstantText != LastInstant) {
-      const JulianDate Before = Value.JD;
-      if (!ReadInstantText(M.InstantText, Request.JulianDates, Streams, Value, Problem))
-        return RefuseLine(W, Streams, Where, ShownField(M.InstantText) + ": " + Problem);
-      if (!HaveGeometry || !(Value.JD == Before))
-        Geometry = DiscGeometryAt(Value.JD, ProjectionOf(Request));
-      LastInstant = M.InstantText;
-      HaveGeometry = true;
+    if (Got == LineStatus::Line && ParseMarkLine(std::string(Line), Mark, Problem)) {
+      Marks.push_back(Mark);
+      continue;
     }
-    DiscOffset Offset;
-    if (!DiscOffsetOf(Request.Frame, M.X, M.Y, Offset, Problem)) return RefuseLine(W, Streams, Where, Problem);
-    HeliographicPoint Point;
-    if (!sunpole::HeliographicOfDiscPoint(Geometry, static_cast<double>(Offset.West),
-                                 static_cast<double>(Offset.North), Point))
-      return RefuseLine(W, Streams, Where, "outside the disc");
-    long double Area = 0.0L;
-    if (M.HasArea && !HemisphereMillionths(M.Area, Request.Frame.Radius, Point.Mu, Area, Problem))
-      return RefuseLine(W, Streams, Where, Problem);
-    if (HeaderDue) AppendLocatedHeader(W.Pending, Request.Table);
-    HeaderDue = false;
-    const LocatedValues Located{Point.Latitude, Point.Longitude, Point.CentralMeridianDistance, Point.Mu};
-    AppendLocatedRow(W.Pending, Value.Text, Located, M.HasArea, Area, M.Label, Request.Table);
-    FlushIfFull(W);
-    if (W.Failed != 0) break;
+    return Usage(Streams, Where, Line.empty() ? Problem : QuotedText(Line) + ": " + Problem);
   }
-  if (HeaderDue) AppendLocatedHeader(W.Pending, Request.Table);
-  return Finish(W, Streams);
 }
 
-int RunLocate(const ToolRequest& Request, Writer& W, const ToolStreams& Streams) {
-  LineReader Reader;
-  Reader.Source = Streams.Input;
-  if (Request.LocateFile == "-") return LocateLines(Request, Reader, "standard input", W, Streams);
-  int Fd = OpenForReading(Request.LocateFile);
-  if (Fd < 0) {
-    ReportError(Streams.Error, ToolName, "--locate " + Request.LocateFile,
-                std::string("cannot open: ") + std::strerror(errno));
-    return ExitUsage;
+int RunDisk(const ToolRequest& Request, Writer& W, const ToolStreams& Streams) {
+  const DiscOptions* Options = &Request.Disk;
+  DiscOptions WithMarks;
+  if (!Request.MarksFile.empty()) {
+    WithMarks = Request.Disk;
+    const int Code = WithInput(Request.MarksFile, "--marks", Streams,
+                               [&](ByteSource Source, const std::string& What, const std::string& Name) {
+                                 return ReadMarkLines(Source, What, Name, WithMarks.Marks, Streams);
+                               });
+    if (Code != ExitSuccess) return Code;
+    Options = &WithMarks;
   }
-  Reader.Source = ByteSource{ReadFd, &Fd};
-  const int Code = LocateLines(Request, Reader, Request.LocateFile, W, Streams);
-  CloseFd(Fd);
-  return Code;
+  W.Pending = DiscSvg(Request.DiskInstant.JD, Request.DiskInstant.Text, *Options);
+  return Finish(W, Streams);
 }
 
 // The starts of the rotations within the range: from the rotation in
 // progress at its first instant on, while they begin before its end.
 int RunRotations(const ToolRequest& Request, Writer& W, const ToolStreams& Streams) {
-  if (Request.Header) AppendRotationHeader(W.Pending, Request.Table);
+  if (Request.Header) AppendTableHeader(W.Pending, RotationTable, Request.Table);
   int64_t N = static_cast<int64_t>(std::floor(CarringtonRotation(Request.TimingFrom)));
+  std::string Text;
+  Cell Cells[3];
   for (; W.Failed == 0; ++N) {
     const JulianDate Start = sunpole::CarringtonRotationStart(N);
     if (!(Start <= Request.TimingTo)) break;
     if (Start < Request.TimingFrom) continue;
-    AppendRotationRow(W.Pending, N, Start, Request.Table);
+    TimingCells(N, Start, Text, Cells);
+    AppendTableRow(W.Pending, RotationTable, Cells, Request.Table);
     FlushIfFull(W);
   }
   return Finish(W, Streams);
@@ -345,19 +382,22 @@ int RunRotations(const ToolRequest& Request, Writer& W, const ToolStreams& Strea
 
 // The passages within the range, each found from a day after the last.
 int RunPassages(const ToolRequest& Request, Writer& W, const ToolStreams& Streams) {
-  if (Request.Header) AppendPassageHeader(W.Pending, Request.Table);
+  if (Request.Header) AppendTableHeader(W.Pending, PassageTable, Request.Table);
   // The longitude in (0, 360]: at 0 (as 360) a rotation begins, and the
   // passage is the first of that rotation.
   long double Longitude = std::fmod(static_cast<long double>(Request.PassageLongitude), 360.0L);
   if (Longitude <= 0.0L) Longitude = Longitude + 360.0L;
   const long double Part = (360.0L - Longitude) / 360.0L;
   JulianDate From = Request.TimingFrom;
+  std::string Text;
+  Cell Cells[3];
   while (W.Failed == 0) {
     const JulianDate Passage = sunpole::NextCentralMeridianPassage(Request.PassageLongitude, From);
     if (!(Passage <= Request.TimingTo)) break;
     // The rotation number is N + (360 - L0) / 360 there, L0 the longitude.
     const int64_t N = static_cast<int64_t>(std::floor(CarringtonRotation(Passage) - Part + 0.5L));
-    AppendPassageRow(W.Pending, N, Passage, Request.Table);
+    TimingCells(N, Passage, Text, Cells);
+    AppendTableRow(W.Pending, PassageTable, Cells, Request.Table);
     FlushIfFull(W);
     From = Passage + 1.0L;
   }
@@ -391,15 +431,24 @@ int RunToolRequest(const ToolRequest& Request, const ToolStreams& Streams) {
     W.Pending.reserve(OutputBlock + 1024);
     return RunMode(Request, W, Streams);
   }
+  const std::string What = Request.OutputOption + " " + Request.OutputFile;
   const OutputTarget Target = OutputTargetOf(Request.OutputFile);
   std::string Temporary;
   int Fd = Target.InPlace ? OpenInPlace(Target.File) : CreateTemporaryBeside(Target.File, Temporary);
   if (Fd < 0) {
-    ReportError(Streams.Error, ToolName, "",
-                "cannot write to " + Request.OutputFile + ": " + std::strerror(errno));
+    const int Error = errno;
+    if (Target.InPlace) return FileFailure(Streams, What, "write", Error);
+    // The reason is the file's own when it cannot be written (a file of
+    // /proc, a read-only one), else its folder's, where the new file is
+    // made.
+    int Refusal = 0;
+    if (ExistingFileRefusesWriting(Target.File, Refusal)) return FileFailure(Streams, What, "write", Refusal);
+    if (Refusal == 0) return FileFailure(Streams, What, "write", Error);
+    ReportError(Streams.Error, ToolName, What,
+                "cannot write: no new file can be made beside it: " + std::string(std::strerror(Error)));
     return ExitWriteFailure;
   }
-  Writer W{ByteSink{WriteFd, &Fd}, Request.OutputFile, false, {}, 0};
+  Writer W{ByteSink{WriteFd, &Fd}, What, false, {}, 0};
   W.Pending.reserve(OutputBlock + 1024);
   // The rows go to the file: a terminal on standard output does not hide
   // the progress line.
@@ -407,17 +456,9 @@ int RunToolRequest(const ToolRequest& Request, const ToolStreams& Streams) {
   ToTheFile.OutputIsTerminal = false;
   int Code = RunMode(Request, W, ToTheFile);
   const int CloseError = CloseFd(Fd) != 0 ? errno : 0;
-  if (Code == ExitSuccess && CloseError != 0) {
-    ReportError(Streams.Error, ToolName, "",
-                "cannot write to " + Request.OutputFile + ": " + std::strerror(CloseError));
-    Code = ExitWriteFailure;
-  }
+  if (Code == ExitSuccess && CloseError != 0) Code = FileFailure(Streams, What, "write", CloseError);
   if (Target.InPlace) return Code;
-  if (Code == ExitSuccess && !RenameOver(Temporary, Target.File)) {
-    ReportError(Streams.Error, ToolName, "",
-                "cannot write to " + Request.OutputFile + ": " + std::strerror(errno));
-    Code = ExitWriteFailure;
-  }
+  if (Code == ExitSuccess && !RenameOver(Temporary, Target.File)) Code = FileFailure(Streams, What, "write", errno);
   if (Code != ExitSuccess) std::remove(Temporary.c_str());
   return Code;
 }

@@ -52,7 +52,7 @@ enum class ToolMode {
 // One instant as read: its canonical UT text and its Julian Date.
 struct ReadInstantValue {
   std::string Text;  // canonical, as AppendInstant writes it
-  sunpole::JulianDate JD;
+  sunpole::JulianDate JD = 0.0L;
 };
 
 // The options of one run, read and checked, each in its type.  Only the
@@ -94,6 +94,11 @@ struct ToolRequest {
 
   // Every mode that writes: -o FILE; empty for standard output.
   std::string OutputFile;
+  std::string OutputOption = "-o";  // as typed: -o or --output
+
+  // Disk: --marks FILE, read by the run ("-" for standard input); empty
+  // for none.
+  std::string MarksFile;
 
   // Disk: --disk INSTANT and the disc's own options.
   ReadInstantValue DiskInstant;
@@ -112,22 +117,25 @@ struct ToolRequest {
 // option given twice (but --mark, which adds a mark each time), an empty
 // value, a value missing (or one that begins with "--"), an unknown option
 // and an option that does not apply to the mode are refused.  Instants,
-// the range, the disc's instant and the marks (the file of --marks too)
-// are read here ("now" from Streams.SystemTime).
+// the range, the disc's instant and the values of --mark are read here
+// ("now" from Streams.SystemTime); files are read by the run.
 int ReadToolRequest(const std::vector<std::string>& Arguments, const ToolStreams& Streams,
                     ToolRequest& Request);
 
 // Runs a request that ReadToolRequest has made ready.
 //
-// Returned: the exit code: ExitSuccess; ExitUsage for a bad line of
-//           standard input (after the rows before it), with one line on
-//           Error; ExitWriteFailure when reading or writing fails, with one
-//           line on Error; ExitBrokenPipe, with nothing on Error, when
-//           standard output is a pipe whose reader has gone
+// Returned: the exit code: ExitSuccess; ExitUsage for a bad line (after
+//           the rows before it), with one line "sunpole-ephemeris: SOURCE:
+//           line N: PROBLEM" on Error, SOURCE "-" or the file's name;
+//           ExitWriteFailure when a file cannot be opened, read or
+//           written, with one line "sunpole-ephemeris: OPTION FILE: cannot
+//           open|read|write: REASON" on Error; ExitBrokenPipe, with nothing
+//           on Error, when standard output is a pipe whose reader has gone
 //
-// Standard input ("-") is read line by line and each row written and
-// handed on as soon as its line is complete; the header goes out with the
-// first row, or at the end of an input without instants.  Ranges are
+// Lines ("-", --locate, --marks) are read line by line, and the rows of
+// the lines read so far handed on whenever the input read so far is used
+// up; the header goes out with the first row, or at the end of an input
+// without rows.  Ranges are
 // written in blocks, with memory that does not grow with the length of the
 // range.  With OutputFile the bytes go to a temporary file in the same
 // folder, renamed over OutputFile only once complete; on any failure

@@ -40,7 +40,7 @@ inline constexpr std::size_t OutputBlock = 65536;
 // failure nothing more is written and Failed holds the errno value.
 struct Writer {
   ByteSink Sink;
-  std::string Where;  // "standard output" or the file's name, for the error line
+  std::string Where;  // "standard output" or "-o FILE", for the error line
   bool Pipe;          // standard output: a closed pipe ends the run quietly
   std::string Pending;
   int Failed = 0;
@@ -55,6 +55,11 @@ void FlushIfFull(Writer& W);
 // Flushes and returns the exit code: ExitSuccess, ExitBrokenPipe when the
 // reader of standard output has gone, or ExitWriteFailure with its line.
 int Finish(Writer& W, const ToolStreams& Streams);
+
+// Whether Target exists and cannot be written, Error its errno value
+// (true); false with Error 0 when it does not exist, -1 when it exists and
+// may be written.
+bool ExistingFileRefusesWriting(const std::string& Target, int& Error);
 
 // A ByteSink's write on the file descriptor that Context points to (int).
 std::ptrdiff_t WriteFd(void* Context, const char* Data, std::size_t Size, int& Error);

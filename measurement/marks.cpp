@@ -2,10 +2,7 @@
 
 #include "measurement/marks.h"
 
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 
 #include "measurement/locate.h"
 
@@ -46,7 +43,9 @@ bool MakeMark(const std::string& Latitude, const std::string& Longitude, const s
     Problem = "the latitude must lie between -90 and 90 degrees";
     return false;
   }
-  if (!ParseNumber(Longitude, "the longitude", M.Longitude, Problem)) return false;
+  double Read = 0.0;
+  if (!ParseNumber(Longitude, "the longitude", Read, Problem)) return false;
+  if (!ReadLongitude(Read, M.Longitude, Problem)) return false;
   const std::string LabelProblem = DiscMarkLabelProblem(Label);
   if (!LabelProblem.empty()) {
     Problem = "the label " + LabelProblem;
@@ -73,11 +72,6 @@ bool ParseMarkOption(const std::string& Text, DiscMark& Mark, std::string& Probl
   return MakeMark(Text.substr(0, First), Longitude, Label, Mark, Problem);
 }
 
-bool IsMarksCommentLine(const std::string& Line) {
-  const std::string Text = WithoutBlanks(Line);
-  return Text.empty() || Text == "\r" || Text[0] == '#';
-}
-
 bool ParseMarkLine(const std::string& Line, DiscMark& Mark, std::string& Problem) {
   std::string Text = Line;
   if (!Text.empty() && Text.back() == '\r') Text.pop_back();
@@ -99,81 +93,3 @@ bool ParseMarkLine(const std::string& Line, DiscMark& Mark, std::string& Problem
   return MakeMark(Latitude, Longitude, Text.substr(I), Mark, Problem);
 }
 
-bool ReadMarks(const ByteSource& Source, std::vector<DiscMark>& Marks, std::string& Problem) {
-  std::string Line;
-  uint64_t Number = 0;
-  bool Ok = true;
-  bool Overlong = false;
-  char Buffer[4096];
-  // Each complete line, and the last one without a line feed.
-  const auto Take = [&]() {
-    ++Number;
-    if (Number == 1 && Line.compare(0, 3, "\xEF\xBB\xBF") == 0) Line.erase(0, 3);
-    DiscMark Mark;
-    std::string Why;
-    if (Overlong) {
-      Why = "longer than 4096 bytes";
-    } else if (IsMarksCommentLine(Line)) {
-      Line.clear();
-      return true;
-    } else if (Marks.size() >= MostMarks) {
-      Why = "more than 10000 marks";
-    } else if (ParseMarkLine(Line, Mark, Why)) {
-      Marks.push_back(Mark);
-      Line.clear();
-      return true;
-    }
-    Problem = "line " + std::to_string(Number) + ": " + Why;
-    return false;
-  };
-  for (;;) {
-    int Error = 0;
-    const std::ptrdiff_t Read = Source.Read(Source.Context, Buffer, sizeof Buffer, Error);
-    if (Read < 0 && Error == EINTR) continue;
-    if (Read < 0) {
-      Problem = std::string("cannot read: ") + std::strerror(Error);
-      return false;
-    }
-    if (Read == 0) return Line.empty() ? true : Take();
-    const std::size_t Got = static_cast<std::size_t>(Read);
-    std::size_t Start = 0;
-    for (std::size_t K = 0; K <= Got && Ok; ++K) {
-      if (K < Got && Buffer[K] != '\n') continue;
-      const std::size_t Piece = K - Start;
-      if (Line.size() + Piece > LongestMarksLine) {
-        Overlong = true;
-        return Take();
-      }
-      Line.append(Buffer + Start, Piece);
-      Start = K + 1;
-      if (K < Got) Ok = Take();
-    }
-    if (!Ok) return false;
-  }
-}
-
-namespace {
-
-// A byte source over a C file.
-std::ptrdiff_t ReadFile(void* Context, char* Buffer, std::size_t Size, int& Error) {
-  std::FILE* File = static_cast<std::FILE*>(Context);
-  const std::size_t Got = std::fread(Buffer, 1, Size, File);
-  if (Got == 0 && std::ferror(File)) {
-    Error = errno != 0 ? errno : EIO;
-    return -1;
-  }
-  return static_cast<std::ptrdiff_t>(Got);
-}
-
-}  // namespace
-
-bool ReadMarksFile(const std::string& Path, std::vector<DiscMark>& Marks, std::string& Problem) {
-  std::FILE* File = std::fopen(Path.c_str(), "rb");
-  if (File == nullptr) {
-    Problem = std::string("cannot read: ") + std::strerror(errno);
-    return false;
-  }
-  const bool Ok = ReadMarks(ByteSource{ReadFile, File}, Marks, Problem);
-  std::fclose(File);
-  return Ok;
-}

@@ -82,41 +82,138 @@ RowValues ComputeRow(JulianDate JD) {
   return Values;
 }
 
-void AppendHeader(std::string& Out, const TableOptions& Options) {
-  if (Options.Format == TableFormat::Tsv) Out += "instant\tjd\tP\tB0\tL0\trotation\n";
-  if (Options.Format == TableFormat::Csv) Out += "instant,jd,P,B0,L0,rotation\n";
+// ---------------------------------------------------------------- writer
+
+namespace {
+
+bool IsControl(char C) {
+  const unsigned char U = static_cast<unsigned char>(C);
+  return U < 32 || U == 127;
 }
 
-void AppendRow(std::string& Out, std::string_view InstantText, JulianDate JD,
-               const RowValues& Values, const TableOptions& Options) {
-  const int32_t D = Options.Decimals;
+void AppendLabel(std::string& Out, std::string_view Label, TableFormat Format) {
+  if (Format == TableFormat::Json) {
+    static const char Hex[] = "0123456789abcdef";
+    Out.push_back('"');
+    for (const char C : Label) {
+      const unsigned char U = static_cast<unsigned char>(C);
+      if (C == '"' || C == '\\') {
+        Out.push_back('\\');
+        Out.push_back(C);
+      } else if (C == '\t') {
+        Out += "\\t";
+      } else if (C == '\r') {
+        Out += "\\r";
+      } else if (IsControl(C)) {
+        Out += "\\u00";
+        Out.push_back(Hex[U >> 4]);
+        Out.push_back(Hex[U & 15]);
+      } else {
+        Out.push_back(C);
+      }
+    }
+    Out.push_back('"');
+    return;
+  }
+  const bool Quoted = Format == TableFormat::Csv && Label.find_first_of(",\"") != std::string_view::npos;
+  if (Quoted) Out.push_back('"');
+  for (const char C : Label) {
+    if (IsControl(C)) Out.push_back(' ');
+    else if (C == '"' && Quoted) Out += "\"\"";
+    else Out.push_back(C);
+  }
+  if (Quoted) Out.push_back('"');
+}
+
+void AppendCell(std::string& Out, const TableColumn& Column, const Cell& Value,
+                const TableOptions& Options) {
+  const int32_t D = Column.Relative ? Options.Decimals + Column.Decimals : Column.Decimals;
+  switch (Column.Kind) {
+    case CellKind::Instant:
+      if (Options.Format == TableFormat::Json) Out.push_back('"');
+      Out += Value.Text;
+      if (Options.Format == TableFormat::Json) Out.push_back('"');
+      break;
+    case CellKind::Label: AppendLabel(Out, Value.Text, Options.Format); break;
+    case CellKind::Number: AppendNumber(Out, Value.Number, D); break;
+    case CellKind::Longitude: AppendLongitude(Out, Value.Number, D); break;
+    case CellKind::Rotation: AppendRotation(Out, Value.Number, D); break;
+    case CellKind::Whole:
+      if (Value.Whole < 0) Out.push_back('-');
+      AppendUnsigned(Out, Value.Whole < 0 ? 0 - static_cast<uint64_t>(Value.Whole)
+                                          : static_cast<uint64_t>(Value.Whole), 1);
+      break;
+    case CellKind::Flag: Out += Value.Flag ? "true" : "false"; break;
+  }
+}
+
+}  // namespace
+
+void AppendTableHeader(std::string& Out, const TableShape& Shape, const TableOptions& Options) {
+  if (Options.Format == TableFormat::Json) return;
+  const char Separator = Options.Format == TableFormat::Csv ? ',' : '\t';
+  for (std::size_t K = 0; K < Shape.Count; ++K) {
+    if (K > 0) Out.push_back(Separator);
+    Out += Shape.Columns[K].Name;
+  }
+  Out.push_back('\n');
+}
+
+void AppendTableRow(std::string& Out, const TableShape& Shape, const Cell* Cells,
+                    const TableOptions& Options) {
   if (Options.Format == TableFormat::Json) {
-    Out += "{\"instant\":\"";
-    Out += InstantText;
-    Out += "\",\"jd\":";
-    AppendNumber(Out, JD, JulianDateDecimals);
-    Out += ",\"P\":";
-    AppendNumber(Out, Values.P, D);
-    Out += ",\"B0\":";
-    AppendNumber(Out, Values.B0, D);
-    Out += ",\"L0\":";
-    AppendLongitude(Out, Values.L0, D);
-    Out += ",\"rotation\":";
-    AppendRotation(Out, Values.Rotation, D + RotationExtraDecimals);
+    char Before = '{';
+    for (std::size_t K = 0; K < Shape.Count; ++K) {
+      const TableColumn& Column = Shape.Columns[K];
+      if (!Cells[K].Present) continue;
+      Out.push_back(Before);
+      Out.push_back('"');
+      Out += Column.Name;
+      Out += "\":";
+      AppendCell(Out, Column, Cells[K], Options);
+      Before = ',';
+    }
+    if (Before == '{') Out.push_back('{');
     Out += "}\n";
     return;
   }
   const char Separator = Options.Format == TableFormat::Csv ? ',' : '\t';
-  Out += InstantText;
-  Out.push_back(Separator);
-  AppendNumber(Out, JD, JulianDateDecimals);
-  Out.push_back(Separator);
-  AppendNumber(Out, Values.P, D);
-  Out.push_back(Separator);
-  AppendNumber(Out, Values.B0, D);
-  Out.push_back(Separator);
-  AppendLongitude(Out, Values.L0, D);
-  Out.push_back(Separator);
-  AppendRotation(Out, Values.Rotation, D + RotationExtraDecimals);
+  for (std::size_t K = 0; K < Shape.Count; ++K) {
+    if (K > 0) Out.push_back(Separator);
+    if (Cells[K].Present) AppendCell(Out, Shape.Columns[K], Cells[K], Options);
+  }
   Out.push_back('\n');
+}
+
+namespace {
+
+// clang-format off
+constexpr TableColumn AnglesColumns[] = {
+  {"instant",  CellKind::Instant,  0,                     false, false},
+  {"jd",       CellKind::Number,   JulianDateDecimals,    false, false},
+  {"P",        CellKind::Number,   0,                     true,  false},
+  {"B0",       CellKind::Number,   0,                     true,  false},
+  {"L0",       CellKind::Longitude, 0,                    true,  false},
+  {"rotation", CellKind::Rotation, RotationExtraDecimals, true,  false},
+};
+// clang-format on
+
+}  // namespace
+
+const TableShape AnglesTable{AnglesColumns, sizeof AnglesColumns / sizeof AnglesColumns[0]};
+
+void AppendHeader(std::string& Out, const TableOptions& Options) {
+  AppendTableHeader(Out, AnglesTable, Options);
+}
+
+void AppendRow(std::string& Out, std::string_view InstantText, JulianDate JD,
+               const RowValues& Values, const TableOptions& Options) {
+  Cell Cells[6];
+  Cells[0].Text = InstantText;
+  Cells[1].Number = JD;
+  Cells[2].Number = Values.P;
+  Cells[3].Number = Values.B0;
+  Cells[4].Number = Values.L0;
+  Cells[5].Number = Values.Rotation;
+  AppendTableRow(Out, AnglesTable, Cells, Options);
 }

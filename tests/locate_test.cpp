@@ -135,15 +135,15 @@ struct LineCase {
 const LineCase LineCases[] = {
   {"InstantWithT",       "2019-02-03T10:30 0.1 0.2",             false, "2019-02-03T10:30",    0.1L, 0.2L, false, 0.0L, ""},
   {"SpaceForT",          "2019-02-03 10:30 0.1 0.2",             false, "2019-02-03 10:30",    0.1L, 0.2L, false, 0.0L, ""},
-  {"DateAlone",          "2019-02-03 0.1 0.2",                   false, "2019-02-03",          0.1L, 0.2L, false, 0.0L, ""},
+  {"DateWithZAndTime",   "2019-02-03T10:30Z 0.1 0.2",            false, "2019-02-03T10:30Z",   0.1L, 0.2L, false, 0.0L, ""},
   {"TabsAndUtcOffset",   "2019-02-03\t05:30:00-05:00\t-0.1\t0.2", false, "2019-02-03 05:30:00-05:00", -0.1L, 0.2L, false, 0.0L, ""},
   {"AreaAndLabel",       "2019-02-03T10:30 -0.1 .2 12.5 group A", false, "2019-02-03T10:30",   -0.1L, 0.2L, true, 12.5L, "group A"},
   {"LabelWithoutArea",   "2019-02-03T10:30 0.1 0.2 p spot",      false, "2019-02-03T10:30",    0.1L, 0.2L, false, 0.0L, "p spot"},
-  {"BlanksAroundAndCr",  "  2019-02-03 0.1 0.2   AR  12345 \t\r", false, "2019-02-03",        0.1L, 0.2L, false, 0.0L, "AR  12345"},
-  {"DashForNoArea",      "2019-02-03 0.1 0.2 - 12345",           false, "2019-02-03",          0.1L, 0.2L, false, 0.0L, "12345"},
-  {"DashAsLabel",        "2019-02-03 0.1 0.2 7 -",               false, "2019-02-03",          0.1L, 0.2L, true, 7.0L, "-"},
-  {"LabelKeepsHash",     "2019-02-03 0.1 0.2 #4",                false, "2019-02-03",          0.1L, 0.2L, false, 0.0L, "#4"},
-  {"Utf8Label",          "2019-02-03 0.1 0.2 caf\xC3\xA9 \xE2\x98\x89", false, "2019-02-03",   0.1L, 0.2L, false, 0.0L, "caf\xC3\xA9 \xE2\x98\x89"},
+  {"BlanksAroundAndCr",  "  2019-02-03T10:30 0.1 0.2   AR  12345 \t\r", false, "2019-02-03T10:30", 0.1L, 0.2L, false, 0.0L, "AR  12345"},
+  {"DashForNoArea",      "2019-02-03T10:30 0.1 0.2 - 12345",           false, "2019-02-03T10:30",   0.1L, 0.2L, false, 0.0L, "12345"},
+  {"DashAsLabel",        "2019-02-03T10:30 0.1 0.2 7 -",               false, "2019-02-03T10:30",   0.1L, 0.2L, true, 7.0L, "-"},
+  {"LabelKeepsHash",     "2019-02-03T10:30 0.1 0.2 #4",                false, "2019-02-03T10:30",   0.1L, 0.2L, false, 0.0L, "#4"},
+  {"Utf8Label",          "2019-02-03T10:30 0.1 0.2 caf\xC3\xA9 \xE2\x98\x89", false, "2019-02-03T10:30", 0.1L, 0.2L, false, 0.0L, "caf\xC3\xA9 \xE2\x98\x89"},
   {"JulianDate",         "2458517.5 0.1 0.2 3",                  true,  "2458517.5",           0.1L, 0.2L, true, 3.0L, ""},
 };
 // clang-format on
@@ -177,22 +177,28 @@ TEST(Measurement, SkipsBlankLinesAndComments) {
 
 // clang-format off
 const RefusedCase RefusedLines[] = {
-  {"InstantAlone",       "2019-02-03",                   "X missing"},
-  {"YMissing",           "2019-02-03 0.1",               "Y missing"},
+  {"InstantAlone",       "2019-02-03T10:30",             "X missing"},
+  {"YMissing",           "2019-02-03T10:30 0.1",         "Y missing"},
+  // A date alone would be read as 0 h UT: refused, and the dialogue's
+  // hh.mm form named when the next field has it.
+  {"DateAlone",          "2019-02-03 0.1 0.2",           "\"2019-02-03\": the instant has no time of day"},
+  {"DateAndHoursPoint",  "2026-12-17 10.00 12 5 2 lab",  "\"10.00\" is the hh.mm form of the dialogue: write 2026-12-17T10:00"},
+  {"DateAndShortHours",  "2026-12-17 9.05 12 5",         "write 2026-12-17T09:05"},
+  {"DateAndNotHours",    "2026-12-17 25.00 12 5",        "write it as YYYY-MM-DDTHH:MM"},
   {"YMissingAfterTime",  "2019-02-03 10:30 0.1",         "Y missing"},
-  {"DecimalComma",       "2019-02-03 0,1 0.2",           "X 0,1: not a decimal number"},
-  {"YNotANumber",        "2019-02-03 0.1 north",         "Y north: not a decimal number"},
-  {"TimeAfterTime",      "2019-02-03T10:30 10:30 0.1",   "X 10:30"},
-  {"AreaZero",           "2019-02-03 0.1 0.2 0",         "AREA 0: must be greater than zero"},
-  {"AreaNegative",       "2019-02-03 0.1 0.2 -5 A",      "AREA -5: must be greater than zero"},
-  {"AreaNegativeZero",   "2019-02-03 0.1 0.2 -0.0",      "AREA -0.0: must be greater than zero"},
-  {"AreaOverflow",       "2019-02-03 0.1 0.2 9e9999",    "AREA 9e9999: out of range"},
-  {"ControlByteShown",   "2019-02-03 0.\x01 0.2",        "X 0.?: not a decimal number"},
+  {"DecimalComma",       "2019-02-03T10:30 0,1 0.2",     "X \"0,1\": not a decimal number"},
+  {"YNotANumber",        "2019-02-03T10:30 0.1 north",   "Y \"north\": not a decimal number"},
+  {"TimeAfterTime",      "2019-02-03T10:30 10:30 0.1",   "X \"10:30\""},
+  {"AreaZero",           "2019-02-03T10:30 0.1 0.2 0",   "AREA \"0\": must be greater than zero"},
+  {"AreaNegative",       "2019-02-03T10:30 0.1 0.2 -5 A", "AREA \"-5\": must be greater than zero"},
+  {"AreaNegativeZero",   "2019-02-03T10:30 0.1 0.2 -0.0", "AREA \"-0.0\": must be greater than zero"},
+  {"AreaOverflow",       "2019-02-03T10:30 0.1 0.2 9e9999", "AREA \"9e9999\": out of range"},
+  {"ControlByteShown",   "2019-02-03T10:30 0.\x01 0.2",  "X \"0.?\": not a decimal number"},
   // A label goes into JSON strings and SVG text: UTF-8 only.
-  {"LabelLatin1",        "2019-02-03 0.1 0.2 2.5 R\xE9gion", "LABEL R\xE9gion: not UTF-8 text"},
-  {"LabelCutSequence",   "2019-02-03 0.1 0.2 A \xE2\x98",   "LABEL A \xE2\x98: not UTF-8 text"},
-  {"LongFieldCut",       "2019-02-03 0.1111111111111111111111111111111111111111111111x 0.2",
-                         "X 0.11111111111111111111111111111111111111...: not"},
+  {"LabelLatin1",        "2019-02-03T10:30 0.1 0.2 2.5 R\xE9gion", "LABEL \"R?gion\": not UTF-8 text"},
+  {"LabelCutSequence",   "2019-02-03T10:30 0.1 0.2 A \xE2\x98", "LABEL \"A ??\": not UTF-8 text"},
+  {"LongFieldCut",       "2019-02-03T10:30 0.1111111111111111111111111111111111111111111111x 0.2",
+                         "X \"0.11111111111111111111111111111111111111\"...: not"},
 };
 // clang-format on
 
@@ -215,7 +221,7 @@ TEST(Measurement, JulianDateTakesNoTimeField) {
   Measurement M;
   std::string Problem;
   EXPECT_EQ(ParseMeasurement("2458517.5 10:30 0.1 0.2", true, M, Problem), LineKind::Refused);
-  EXPECT_NE(Problem.find("X 10:30"), std::string::npos) << Problem;
+  EXPECT_NE(Problem.find("X \"10:30\""), std::string::npos) << Problem;
 }
 
 // ---------------------------------------------------------------- forms
@@ -287,7 +293,9 @@ struct OffDiscCase {
 
 // clang-format off
 const OffDiscCase OffDiscCases[] = {
-  {"DrawingJustOutside", {MeasurementForm::Drawing, 1.0L, false, 0, 0, 0},  0.6L, 0.8000001L, "outside the disc (1.0000 radii"},
+  // Just beyond the margin of a spot drawn on the limb: as many decimals
+  // as show that it is beyond 1.01.
+  {"DrawingJustOutside", {MeasurementForm::Drawing, 1.0L, false, 0, 0, 0},  0.6L, 0.8124655L, "outside the disc (1.0100001 radii"},
   {"DrawingMillimetres", {MeasurementForm::Drawing, 75.0L, false, 0, 0, 0}, 80.0L, 0.0L, "outside the disc (1.0667 radii"},
   {"PolarBeyondLimb",    {MeasurementForm::Polar, 1.0L, false, 0, 0, 0},    1.5L, 45.0L, "outside the disc (1.5000 radii"},
   {"PolarNegative",      {MeasurementForm::Polar, 1.0L, false, 0, 0, 0},    -0.1L, 45.0L, "must not be negative"},

@@ -221,155 +221,170 @@ std::vector<Row> FromMinusHalfPastOne() {
 
 // ---------------------------------------------------------------- sessions
 
-struct SessionCase {
-  std::string label;
+// What is typed in a session, and the transcript it must give.
+struct Session {
   std::string input;
   Transcript want;
 };
 
+// A test's name and how to build its session.  The session is built only
+// in the test that runs it: some inputs are 10 MB, and listing the tests or
+// running one of them builds no other.
+struct SessionCase {
+  const char* label;
+  Session (*build)();
+};
+
 // One cycle on 3 February 2019 with the time typed, ended by n.
-SessionCase OneCycle(std::string Label, std::string Input, const std::vector<Row>& Rows) {
+Session OneCycle(std::string Input, const std::vector<Row>& Rows) {
   Transcript T;
   AddText(T, Opening + CycleHead("00:00:00"));
   AddTable(T, February3, Rows);
   AddText(T, CycleTail('y'));
-  return {std::move(Label), std::move(Input), std::move(T)};
+  return {std::move(Input), std::move(T)};
 }
 
-std::vector<SessionCase> SessionCases() {
-  std::vector<SessionCase> Cases = {
-      // Every default accepted, then n.
-      OneCycle("Defaults", "\n\n\n\nn\n", WholeHours(0)),
-      OneCycle("DefaultsWithCarriageReturns", "\r\n\r\n\r\n\r\nn\r\n", WholeHours(0)),
-      OneCycle("DefaultsTyped", "3\n2\n2019\n00:00:00\nn\n", WholeHours(0)),
-      OneCycle("LastLineWithoutLineEnd", "\n\n\n\nn", WholeHours(0)),
-      OneCycle("HalfPastTen", "\n\n\n10:30:00\nn\n", HalfPastTen()),
-      OneCycle("HalfPastTenWithLoneCarriageReturn", "\n\n\n10:\r30:00\nn\n", HalfPastTen()),
-      OneCycle("HalfPastTenThenEndOfText", "\n\n\n10:30:00\x1a:59\nn\n", HalfPastTen()),
-      OneCycle("HalfPastTenWithCarriageReturns", "\r\n\r\n\r\n10:30:00\r\nn\r\n", HalfPastTen()),
-      OneCycle("LastRowRoundsUp", "\n\n\n18:59:45\nn\n",
-               {{" 18.60", 18.0L + 59.0L / 60.0L + 45.0L / 3600.0L, nullptr}}),
-      OneCycle("NineteenGivesNoRows", "\n\n\n19:00:00\nn\n", {}),
-      // Some 2.8e26 hours: finite and late, so accepted, and no rows.
-      OneCycle("HugeLateTimeGivesNoRows", "\n\n\n1e30\nn\n", {}),
-      OneCycle("MinusHundredHours", "\n\n\n-100:00:00\nn\n", WholeHours(-100)),
-      OneCycle("MinusHalfPastOne", "\n\n\n-1:30:00\nn\n", FromMinusHalfPastOne()),
-  };
+// One cycle with the day, month and year lines Typed (the date Date) and
+// 17:00:00: the rows 17 and 18 of Date.
+Session TwoRowsOf(std::string_view Typed, CalendarDate Date) {
+  Session S{std::string(Typed) + "17:00:00\nn\n", {}};
+  AddText(S.want, Opening + CycleHead("00:00:00"));
+  AddRowsOf(S.want, Date, {17.0L, 18.0L});
+  AddText(S.want, CycleTail('y'));
+  return S;
+}
 
-  {
+// Input ends at a prompt: the prompt's line is ended and the program ends.
+Session EndsAt(std::string Input, std::string_view Want) {
+  return {std::move(Input), Transcript{Opening + std::string(Want) + "\r\n", {}}};
+}
+
+// The prompts of the first cycle up to the day, the year and the time.
+std::string UpToDay() { return Heading + Prompt(DayPrompt, "3"); }
+std::string UpToYear() { return UpToDay() + Prompt(MonthPrompt, "2") + Prompt(YearPrompt, "2019"); }
+std::string UpToTime() { return UpToYear() + Prompt(TimePrompt, "00:00:00"); }
+
+const SessionCase SessionCases[] = {
+    // Every default accepted, then n.
+    {"Defaults", [] { return OneCycle("\n\n\n\nn\n", WholeHours(0)); }},
+    {"DefaultsWithCarriageReturns", [] { return OneCycle("\r\n\r\n\r\n\r\nn\r\n", WholeHours(0)); }},
+    {"DefaultsTyped", [] { return OneCycle("3\n2\n2019\n00:00:00\nn\n", WholeHours(0)); }},
+    {"LastLineWithoutLineEnd", [] { return OneCycle("\n\n\n\nn", WholeHours(0)); }},
+    {"HalfPastTen", [] { return OneCycle("\n\n\n10:30:00\nn\n", HalfPastTen()); }},
+    {"HalfPastTenWithLoneCarriageReturn",
+     [] { return OneCycle("\n\n\n10:\r30:00\nn\n", HalfPastTen()); }},
+    {"HalfPastTenThenEndOfText", [] { return OneCycle("\n\n\n10:30:00\x1a:59\nn\n", HalfPastTen()); }},
+    {"HalfPastTenWithCarriageReturns",
+     [] { return OneCycle("\r\n\r\n\r\n10:30:00\r\nn\r\n", HalfPastTen()); }},
+    {"LastRowRoundsUp",
+     [] {
+       return OneCycle("\n\n\n18:59:45\nn\n",
+                       {{" 18.60", 18.0L + 59.0L / 60.0L + 45.0L / 3600.0L, nullptr}});
+     }},
+    {"NineteenGivesNoRows", [] { return OneCycle("\n\n\n19:00:00\nn\n", {}); }},
+    // Some 2.8e26 hours: finite and late, so accepted, and no rows.
+    {"HugeLateTimeGivesNoRows", [] { return OneCycle("\n\n\n1e30\nn\n", {}); }},
+    {"MinusHundredHours", [] { return OneCycle("\n\n\n-100:00:00\nn\n", WholeHours(-100)); }},
+    {"MinusHalfPastOne", [] { return OneCycle("\n\n\n-1:30:00\nn\n", FromMinusHalfPastOne()); }},
     // Answers: no gives o, N stays N, yes gives s, "n " a blank; all go on,
     // each offered as the next default; yn ends.
-    SessionCase C{"RepeatAnswers", "\n\n\n18:00:00\nno\n", {}};
-    const std::vector<Row> Six = {{" 18.00", 18.0L, "-13.14039344"}};
-    AddText(C.want, Opening + CycleHead("00:00:00"));
-    AddTable(C.want, February3, Six);
-    AddText(C.want, CycleTail('y'));
-    // Typed answer, and the default offered for it.
-    const std::pair<std::string_view, char> Next[] = {
-        {"N", 'o'}, {"yes", 'N'}, {"n ", 's'}, {"yn", ' '}};
-    for (const auto& [Typed, Offered] : Next) {
-      C.input += "\n\n\n\n" + std::string(Typed) + "\n";
-      AddText(C.want, CycleHead("18:00:00"));
-      AddTable(C.want, February3, Six);
-      AddText(C.want, CycleTail(Offered));
-    }
-    Cases.push_back(std::move(C));
-  }
-  {
+    {"RepeatAnswers",
+     [] {
+       Session S{"\n\n\n18:00:00\nno\n", {}};
+       const std::vector<Row> Six = {{" 18.00", 18.0L, "-13.14039344"}};
+       AddText(S.want, Opening + CycleHead("00:00:00"));
+       AddTable(S.want, February3, Six);
+       AddText(S.want, CycleTail('y'));
+       // Typed answer, and the default offered for it.
+       const std::pair<std::string_view, char> Next[] = {
+           {"N", 'o'}, {"yes", 'N'}, {"n ", 's'}, {"yn", ' '}};
+       for (const auto& [Typed, Offered] : Next) {
+         S.input += "\n\n\n\n" + std::string(Typed) + "\n";
+         AddText(S.want, CycleHead("18:00:00"));
+         AddTable(S.want, February3, Six);
+         AddText(S.want, CycleTail(Offered));
+       }
+       return S;
+     }},
     // A rejected day rings the bell and is offered again, also on an empty
     // line; a leading blank is valid and stays in the default.
-    SessionCase C{"RejectedDay", "abc\n\n15 \n 15\n\n\n18:00:00\ny\n\n\n\n\nn\n", {}};
-    AddText(C.want, Opening + Heading + Prompt(DayPrompt, "3") + std::string(Bell) +
-                        Prompt(DayPrompt, "abc") + std::string(Bell) + Prompt(DayPrompt, "abc") +
-                        std::string(Bell) + Prompt(DayPrompt, "15 ") + Prompt(MonthPrompt, "2") +
-                        Prompt(YearPrompt, "2019") + Prompt(TimePrompt, "00:00:00"));
-    AddTable(C.want, February15, {{" 18.00", 18.0L, nullptr}});
-    AddText(C.want, CycleTail('y') + CycleHead("18:00:00", " 15"));
-    AddTable(C.want, February15, {{" 18.00", 18.0L, nullptr}});
-    AddText(C.want, CycleTail('y'));
-    Cases.push_back(std::move(C));
-  }
-  {
+    {"RejectedDay",
+     [] {
+       Session S{"abc\n\n15 \n 15\n\n\n18:00:00\ny\n\n\n\n\nn\n", {}};
+       AddText(S.want, Opening + Heading + Prompt(DayPrompt, "3") + std::string(Bell) +
+                           Prompt(DayPrompt, "abc") + std::string(Bell) + Prompt(DayPrompt, "abc") +
+                           std::string(Bell) + Prompt(DayPrompt, "15 ") + Prompt(MonthPrompt, "2") +
+                           Prompt(YearPrompt, "2019") + Prompt(TimePrompt, "00:00:00"));
+       AddTable(S.want, February15, {{" 18.00", 18.0L, nullptr}});
+       AddText(S.want, CycleTail('y') + CycleHead("18:00:00", " 15"));
+       AddTable(S.want, February15, {{" 18.00", 18.0L, nullptr}});
+       AddText(S.want, CycleTail('y'));
+       return S;
+     }},
     // Times whose clock value is not finite or lies below -1000000 hours
     // ring the bell and are offered again.
     // (1e5000 seconds are infinite, 0e5000 is 0 times infinity, NaN;
     // -1000000:00:-1 is one second before the earliest time accepted.)
-    SessionCase C{"TimeOutOfRange",
-                  "\n\n\n1e5000\n0e5000\n-1000000:00:-1\n-1e30\n19:00:00\nn\n", {}};
-    AddText(C.want, Opening + CycleHead("00:00:00"));
-    for (std::string_view Rejected : {"1e5000"sv, "0e5000"sv, "-1000000:00:-1"sv, "-1e30"sv})
-      AddText(C.want, std::string(Bell) + Prompt(TimePrompt, Rejected));
-    AddTable(C.want, February3, {});
-    AddText(C.want, CycleTail('y'));
-    Cases.push_back(std::move(C));
-  }
-
-  {
+    {"TimeOutOfRange",
+     [] {
+       Session S{"\n\n\n1e5000\n0e5000\n-1000000:00:-1\n-1e30\n19:00:00\nn\n", {}};
+       AddText(S.want, Opening + CycleHead("00:00:00"));
+       for (std::string_view Rejected : {"1e5000"sv, "0e5000"sv, "-1000000:00:-1"sv, "-1e30"sv})
+         AddText(S.want, std::string(Bell) + Prompt(TimePrompt, Rejected));
+       AddTable(S.want, February3, {});
+       AddText(S.want, CycleTail('y'));
+       return S;
+     }},
     // A 10 MB time line: 10:30 and ten million zeros of seconds.
-    Cases.push_back(OneCycle("TenMegabyteTimeLine",
-                             "\n\n\n10:30:" + std::string(10'000'000, '0') + "\nn\n",
-                             HalfPastTen()));
+    {"TenMegabyteTimeLine",
+     [] { return OneCycle("\n\n\n10:30:" + std::string(10'000'000, '0') + "\nn\n", HalfPastTen()); }},
     // A 10 MB day line, out of range: rejected, and offered whole as the
     // next default.
-    const std::string Long(10'000'000, '1');
-    SessionCase C{"TenMegabyteRejectedDay", Long + "\n3\n\n\n18:00:00\nn\n", {}};
-    AddText(C.want, Opening + Heading + Prompt(DayPrompt, "3") + std::string(Bell) +
-                        Prompt(DayPrompt, Long) + Prompt(MonthPrompt, "2") +
-                        Prompt(YearPrompt, "2019") + Prompt(TimePrompt, "00:00:00"));
-    AddTable(C.want, February3, {{" 18.00", 18.0L, "-13.14039344"}});
-    AddText(C.want, CycleTail('y'));
-    Cases.push_back(std::move(C));
-  }
-  {
+    {"TenMegabyteRejectedDay",
+     [] {
+       const std::string Long(10'000'000, '1');
+       Session S{Long + "\n3\n\n\n18:00:00\nn\n", {}};
+       AddText(S.want, Opening + Heading + Prompt(DayPrompt, "3") + std::string(Bell) +
+                           Prompt(DayPrompt, Long) + Prompt(MonthPrompt, "2") +
+                           Prompt(YearPrompt, "2019") + Prompt(TimePrompt, "00:00:00"));
+       AddTable(S.want, February3, {{" 18.00", 18.0L, "-13.14039344"}});
+       AddText(S.want, CycleTail('y'));
+       return S;
+     }},
     // The extreme 32-bit values in each date field give a normal table.
-    struct Extreme {
-      const char* label;
-      const char* typed;  // day, month and year lines
-      CalendarDate date;
-    };
-    const Extreme Extremes[] = {
-        {"LargestDay", "2147483647\n2\n2019\n", {2147483647, 2, 2019}},
-        {"SmallestDay", "-2147483648\n2\n2019\n", {INT32_MIN, 2, 2019}},
-        {"LargestMonth", "3\n2147483647\n2019\n", {3, 2147483647, 2019}},
-        {"SmallestMonth", "3\n$80000000\n2019\n", {3, INT32_MIN, 2019}},
-        {"LargestYear", "3\n2\n$7FFFFFFF\n", {3, 2, 2147483647}},
-        {"SmallestYear", "3\n2\n-2147483648\n", {3, 2, INT32_MIN}},
-    };
-    for (const Extreme& E : Extremes) {
-      SessionCase C{E.label, std::string(E.typed) + "17:00:00\nn\n", {}};
-      AddText(C.want, Opening + CycleHead("00:00:00"));
-      AddRowsOf(C.want, E.date, {17.0L, 18.0L});
-      AddText(C.want, CycleTail('y'));
-      Cases.push_back(std::move(C));
-    }
-  }
-
-  // End of input at a prompt ends the prompt's line and the program.
-  const auto EndsAt = [](std::string Label, std::string Input, std::string Want) {
-    return SessionCase{std::move(Label), std::move(Input), Transcript{Opening + Want + "\r\n", {}}};
-  };
-  const std::string Day = Heading + Prompt(DayPrompt, "3");
-  const std::string Date = Day + Prompt(MonthPrompt, "2") + Prompt(YearPrompt, "2019");
-  const std::string Time = Date + Prompt(TimePrompt, "00:00:00");
-  const std::string Bells(Bell);
-  Cases.push_back(EndsAt("EndOfInputAtDay", "", Day));
-  Cases.push_back(EndsAt("EndOfInputAtMonth", "\n", Day + Prompt(MonthPrompt, "2")));
-  Cases.push_back(EndsAt("EndOfInputAtYear", "\n\n", Date));
-  Cases.push_back(EndsAt("EndOfInputAtTime", "\n\n\n", Time));
-  Cases.push_back(EndsAt("EndOfInputAtAnswer", "\n\n\n19:00:00\n",
-                         Time + TableHeading + "\r\n" + Prompt(AnswerPrompt, "y")));
-  Cases.push_back(EndsAt("EndOfInputAtRejectedDay", "x", Day + Bells + Prompt(DayPrompt, "x")));
-  Cases.push_back(EndsAt("EndOfInputAtRejectedTime", "\n\n\n0e5000",
-                         Time + Bells + Prompt(TimePrompt, "0e5000")));
-  Cases.push_back(EndsAt("EndOfInputAfterLastLineWithoutLineEnd", "\n\n\n19:00:00\ny",
-                         Time + TableHeading + CycleTail('y') + Day));
-  return Cases;
-}
+    {"LargestDay", [] { return TwoRowsOf("2147483647\n2\n2019\n", {2147483647, 2, 2019}); }},
+    {"SmallestDay", [] { return TwoRowsOf("-2147483648\n2\n2019\n", {INT32_MIN, 2, 2019}); }},
+    {"LargestMonth", [] { return TwoRowsOf("3\n2147483647\n2019\n", {3, 2147483647, 2019}); }},
+    {"SmallestMonth", [] { return TwoRowsOf("3\n$80000000\n2019\n", {3, INT32_MIN, 2019}); }},
+    {"LargestYear", [] { return TwoRowsOf("3\n2\n$7FFFFFFF\n", {3, 2, 2147483647}); }},
+    {"SmallestYear", [] { return TwoRowsOf("3\n2\n-2147483648\n", {3, 2, INT32_MIN}); }},
+    // End of input at a prompt ends the prompt's line and the program.
+    {"EndOfInputAtDay", [] { return EndsAt("", UpToDay()); }},
+    {"EndOfInputAtMonth", [] { return EndsAt("\n", UpToDay() + Prompt(MonthPrompt, "2")); }},
+    {"EndOfInputAtYear", [] { return EndsAt("\n\n", UpToYear()); }},
+    {"EndOfInputAtTime", [] { return EndsAt("\n\n\n", UpToTime()); }},
+    {"EndOfInputAtAnswer",
+     [] {
+       return EndsAt("\n\n\n19:00:00\n", UpToTime() + TableHeading + "\r\n" +
+                                             Prompt(AnswerPrompt, "y"));
+     }},
+    {"EndOfInputAtRejectedDay",
+     [] { return EndsAt("x", UpToDay() + std::string(Bell) + Prompt(DayPrompt, "x")); }},
+    {"EndOfInputAtRejectedTime",
+     [] {
+       return EndsAt("\n\n\n0e5000", UpToTime() + std::string(Bell) + Prompt(TimePrompt, "0e5000"));
+     }},
+    {"EndOfInputAfterLastLineWithoutLineEnd",
+     [] {
+       return EndsAt("\n\n\n19:00:00\ny",
+                     UpToTime() + TableHeading + CycleTail('y') + UpToDay());
+     }},
+};
 
 class SessionTest : public testing::TestWithParam<SessionCase> {};
 
 TEST_P(SessionTest, WritesTranscriptAndExitsWithZero) {
-  const SessionCase& c = GetParam();
+  const Session c = GetParam().build();
   const RunResult r = RunSunpole(c.input);
   ExpectTranscript(r.Out, c.want);
   EXPECT_EQ(r.Err, "");
@@ -382,8 +397,8 @@ TEST_P(SessionTest, WritesTranscriptAndExitsWithZero) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Dialogue, SessionTest, testing::ValuesIn(SessionCases()),
-                         [](const auto& i) { return i.param.label; });
+INSTANTIATE_TEST_SUITE_P(Dialogue, SessionTest, testing::ValuesIn(SessionCases),
+                         [](const auto& i) { return std::string(i.param.label); });
 
 // ---------------------------------------------------------------- failures
 
@@ -718,6 +733,41 @@ std::string RandomCycles(int Count) {
              (K + 1 < Count ? "y\n" : "n\n");
   }
   return Input;
+}
+
+// 25 January (month 31) of the year -2^31 from 02:57:42 UT: in the row of
+// 6.58 the Sun theory takes sin M3 of the argument with the 80-bit pattern
+// C000:928D189CB5E0FA52, whose exact value lies 1.1e-3 units in the last
+// place from a midpoint, and the Venus terms multiply it by T^2 ~ 4.6e14;
+// the exact evaluation in extended precision prints -37.01934073 there,
+// and its neighbour if that sine is rounded the other way.  The other rows
+// are checked against PositionAngleAt like every far date's.
+TEST(FarYearSession, PrintsTheCorrectlyRoundedSineInTheSixFiftyEightRow) {
+  const CalendarDate Date = {25, 31, INT32_MIN};
+  Transcript Want;
+  AddText(Want, Opening + CycleHead("00:00:00") + TableHeading);
+  // The rows' loop values: the clock value (2.57 and 42/6000) plus one,
+  // then one more for each row.
+  long double Loop = ParseClockTime("02:57:42") + 1.0L;
+  for (int Hour = 2; Hour <= 18; ++Hour, Loop = Loop + 1.0L) {
+    char Time[16];
+    std::snprintf(Time, sizeof Time, "%3d.58: ", Hour);
+    Want.Text += Time;
+    if (Hour == 6) {
+      Want.Text += AngleField("-37.01934073");
+    } else {
+      const long double P = PositionAngleAt(JulianDateOf(Date, Loop));
+      Want.Angles.push_back({Want.Text.size(), P / 3.1415926535897932L * 180.0L});
+      Want.Text += std::string(12, Unknown);
+    }
+    Want.Text += "\xF8\r\n";
+  }
+  AddText(Want, CycleTail('y'));
+  const RunResult R = RunSunpole("25\n0x1F\n$80000000\n02:57:42\nn\n");
+  ExpectTranscript(R.Out, Want);
+  EXPECT_EQ(R.Err, "");
+  EXPECT_TRUE(R.Exited);
+  EXPECT_EQ(R.ExitCode, 0);
 }
 
 TEST(AnotherBuild, WritesTheSameTwoThousandTables) { ExpectSameAsThisBuild(RandomCycles(2000)); }

@@ -4,7 +4,8 @@
 # Configures and builds the fuzz preset (clang, libFuzzer, address and
 # undefined-behaviour sanitizers) in build-fuzz/, then runs each harness -
 # all of them, or those named (parse_integer, parse_real, parse_clock_time,
-# julian_date, write_fixed, dialogue, parse_instant, parse_measurement) -
+# julian_date, write_fixed, dialogue, parse_instant, parse_measurement,
+# marks, coordinate_pair, options, dialogue_arguments, line_source, fits, exif, limb_fit) -
 # for SECONDS seconds, one after the other, one process at a time.  Each harness works on
 # build-fuzz/fuzz-corpus/<harness>/, which starts as a copy of the
 # checked-in tests/fuzz/corpus/<harness>/ and keeps from run to run the new
@@ -32,7 +33,7 @@ fi
 seconds=$1
 shift
 all=(parse_integer parse_real parse_clock_time julian_date write_fixed dialogue parse_instant
-  parse_measurement)
+  parse_measurement marks coordinate_pair options dialogue_arguments line_source fits exif limb_fit)
 harnesses=("$@")
 [ ${#harnesses[@]} -gt 0 ] || harnesses=("${all[@]}")
 for h in "${harnesses[@]}"; do
@@ -45,10 +46,12 @@ done
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j2
 
-# Long digit strings (past the extended range) need more than the default.
+# Long digit strings (past the extended range) need more than the default,
+# and a FITS file is two blocks of 2880 bytes at the least with data.
 max_len_of() {
   case $1 in
     parse_real) echo 8192 ;;
+    fits) echo 12000 ;;
     *) echo 4096 ;;
   esac
 }

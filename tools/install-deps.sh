@@ -2,7 +2,8 @@
 # Installs what is missing on this machine (Debian), with apt-get:
 #
 #   install-deps.sh            the build and test tools: the compiler, CMake,
-#                              make, GoogleTest, Google Benchmark,
+#                              make, GoogleTest, Google Benchmark, MPFR and
+#                              pkg-config (for the test of the sine and cosine),
 #                              groff, rsvg-convert, clang with libFuzzer, and
 #                              dpkg-dev and file for the Debian packages
 #   install-deps.sh --run      only what building and running the programs
@@ -11,13 +12,18 @@
 #                              which cpack needs for the Debian packages
 #   install-deps.sh --windows  the build and test tools, and the mingw-w64
 #                              cross compiler and Wine, for the .exe files
+#   install-deps.sh --web      the build and test tools, and what the page
+#                              needs: emscripten, Chromium, and Node.js with
+#                              npm where no node is installed; then the
+#                              browser tests' npm packages (page/, npm ci
+#                              from the lock file)
 #
 # Run it as root, or as a user with sudo.
 set -euo pipefail
 mode=${1:-}
 case "$mode" in
-  "" | --run | --package | --windows) ;;
-  *) echo "install-deps.sh: $mode: unknown mode (--run, --package, --windows or none)" >&2; exit 2 ;;
+  "" | --run | --package | --windows | --web) ;;
+  *) echo "install-deps.sh: $mode: unknown mode (--run, --package, --windows, --web or none)" >&2; exit 2 ;;
 esac
 need=()
 command -v cmake >/dev/null 2>&1 || need+=(cmake)
@@ -28,8 +34,19 @@ if [ "$mode" != "--run" ] && [ "$mode" != "--package" ]; then
     command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 || need+=(g++-mingw-w64-x86-64-posix)
     [ -x /usr/lib/wine/wine64 ] || need+=(wine64)
   fi
+  if [ "$mode" = "--web" ]; then
+    command -v emcc >/dev/null 2>&1 || need+=(emscripten)
+    command -v chromium >/dev/null 2>&1 || need+=(chromium)
+    # A node installed otherwise (as from nodesource) brings its own npm,
+    # which Debian's npm conflicts with.
+    command -v node >/dev/null 2>&1 || need+=(nodejs npm)
+  fi
   [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
   [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
+  # MPFR's correctly rounded sine and cosine check the program's own; only
+  # that test links it.
+  [ -f /usr/include/mpfr.h ] || need+=(libmpfr-dev)
+  command -v pkg-config >/dev/null 2>&1 || need+=(pkg-config)
   # groff checks the manual page in the tests.
   command -v groff >/dev/null 2>&1 || need+=(groff-base)
   # rsvg-convert renders the printable disc in the tests.
@@ -66,4 +83,12 @@ if [ ${#need[@]} -gt 0 ]; then
     exit 1
   fi
   grep -E 'newly installed' "$log" || true
+fi
+# The browser tests' packages, exactly as the lock file pins them.
+if [ "$mode" = "--web" ]; then
+  cd "$(dirname "$0")/../page"
+  if ! npm ci --no-audit --no-fund --ignore-scripts --loglevel=error >/dev/null; then
+    echo "install-deps.sh: npm ci in page/ failed" >&2
+    exit 1
+  fi
 fi

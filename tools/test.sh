@@ -6,7 +6,9 @@
 # each replaying its checked-in corpus (tools/fuzz.sh fuzzes for longer).
 # The tests of the first two builds include the Debian packages, built and
 # unpacked.  Then the Windows programs, cross-built, run the same transcripts
-# under Wine (tools/test-windows.sh).
+# under Wine (tools/test-windows.sh).  Last the page: the web build, its core
+# against the native command in Node and the page in headless Chromium
+# (tools/test-web.sh).
 #
 # The log shows each step with its time, the failing tests with their output
 # and CTest's summary; the build output goes to build-logs/ and is shown only
@@ -29,4 +31,7 @@ done
 step=$SECONDS
 bash tools/test-windows.sh
 echo "== windows: $((SECONDS - step)) s"
+step=$SECONDS
+bash tools/test-web.sh
+echo "== web: $((SECONDS - step)) s"
 echo "== all tests passed in $(((SECONDS - start) / 60)) min $(((SECONDS - start) % 60)) s"

@@ -9,6 +9,12 @@
 //   (with one space for the blanks before a time), no blank around the
 //   instant or the label, and a label that is the end of the line; the
 //   fields written back with single blanks read back to the same values.
+// Each line of the input is checked so, and the input as a whole is read
+// by --locate - in memory, with the line count kept here: the run refuses
+// the first line that a run of that line alone refuses (after one comment
+// line, so that its place is not the first), with the same error line but
+// for the line number, which is the one counted here; with no such line
+// it succeeds with nothing on standard error.
 // And on the decimal numbers (first byte 0xD1): an accepted text is finite
 // and reads back the same when written with 21 significant digits (within
 // the rounding of that text); a refused one gives one line.
@@ -20,9 +26,12 @@
 #include <string>
 #include <string_view>
 
+#include <vector>
+
 #include "measurement/locate.h"
 #include "ephemeris_tool/tool.h"
 #include "tests/fuzz/error_line.h"
+#include "tests/fuzz/fuzz_arguments.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -41,7 +50,7 @@ bool Ordinary(long double X) { return X == 0.0L || (std::fabs(X) > 1e-4900L && s
 
 bool Close(long double A, long double B) { return A == B || std::fabs(A - B) <= std::fabs(A) * 1e-18L; }
 
-void CheckLine(const std::string& Text, bool JulianDates) {
+void CheckLine(const std::string& Text, bool JulianDates, uint64_t LineNumber) {
   Measurement M;
   std::string Problem;
   const LineKind Kind = ParseMeasurement(Text, JulianDates, M, Problem);
@@ -55,7 +64,7 @@ void CheckLine(const std::string& Text, bool JulianDates) {
   }
   FUZZ_CHECK(Start < Line.size() && Line[Start] != '#', Shown(Text) + " not skipped");
   if (Kind == LineKind::Refused) {
-    CheckErrorLine(Text, "line 1", Problem);
+    CheckErrorLine(Text, "line " + std::to_string(LineNumber), Problem);
     return;
   }
   FUZZ_CHECK(std::isfinite(M.X) && std::isfinite(M.Y), Shown(Text));
@@ -98,11 +107,57 @@ void CheckLine(const std::string& Text, bool JulianDates) {
              Shown(Again) + " from " + Shown(Text));
 }
 
+// --locate - over Input in memory: the exit code and standard error.
+int RunLocate(const std::string& Input, std::string& Err) {
+  StringSource Source;
+  Source.Data = Input;
+  std::string Out;
+  const ToolStreams Streams{SourceFrom(Source), SinkInto(Out), SinkInto(Err), false, false, nullptr,
+                            nullptr};
+  return RunTool({"--locate", "-"}, Streams);
+}
+
+// The error line with its first "line N: " read: N, and the line with N
+// taken out.
+bool SplitLineNumber(const std::string& Err, uint64_t& Number, std::string& Rest) {
+  const std::size_t At = Err.find("line ");
+  if (At == std::string::npos) return false;
+  std::size_t End = At + 5;
+  Number = 0;
+  while (End < Err.size() && Err[End] >= '0' && Err[End] <= '9' && Number < 100000000)
+    Number = Number * 10 + static_cast<uint64_t>(Err[End++] - '0');
+  if (End == At + 5 || Err.compare(End, 2, ": ") != 0) return false;
+  Rest = Err.substr(0, At) + Err.substr(End);
+  return true;
+}
+
+void CheckNumbering(const std::vector<std::string>& Lines) {
+  std::string All;
+  for (const std::string& L : Lines) All += L;
+  std::string Err;
+  const int Code = RunLocate(All, Err);
+  for (std::size_t K = 0; K < Lines.size(); ++K) {
+    std::string Alone;
+    const int AloneCode = RunLocate(K == 0 ? Lines[K] : "#\n" + Lines[K], Alone);
+    if (AloneCode == 0) continue;
+    uint64_t Number = 0, AloneNumber = 0;
+    std::string Rest, AloneRest;
+    FUZZ_CHECK(SplitLineNumber(Alone, AloneNumber, AloneRest) && AloneNumber == (K == 0 ? 1u : 2u),
+               Shown(Lines[K]) + " alone gave " + Shown(Alone));
+    FUZZ_CHECK(Code == AloneCode, Shown(All) + ": exit code " + std::to_string(Code));
+    FUZZ_CHECK(SplitLineNumber(Err, Number, Rest) && Number == K + 1 && Rest == AloneRest,
+               Shown(All) + " gave " + Shown(Err) + ", line " + std::to_string(K + 1) + " alone " +
+                   Shown(Alone));
+    return;
+  }
+  FUZZ_CHECK(Code == 0 && Err.empty(), Shown(All) + " gave " + Shown(Err));
+}
+
 void CheckDecimal(const std::string& Text) {
   long double Value = 0.0L;
   std::string Problem;
   if (!ParseDecimal(Text, Value, Problem)) {
-    CheckErrorLine(Text, "line 1", Problem);
+    CheckErrorLine(Text, "X", Problem);
     return;
   }
   FUZZ_CHECK(std::isfinite(Value), Shown(Text));
@@ -122,9 +177,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, std::size_t Size) {
     CheckDecimal(Text.substr(1));
     return 0;
   }
-  // One line: the command splits at LF.
-  const std::string Line = Text.substr(0, Text.find('\n'));
-  CheckLine(Line, false);
-  CheckLine(Line, true);
+  // The lines as the command splits them, at LF, each with its LF.
+  std::vector<std::string> Lines;
+  for (std::size_t Start = 0; Start < Text.size() && Lines.size() < 8;) {
+    const std::size_t End = Text.find('\n', Start);
+    const std::size_t Next = End == std::string::npos ? Text.size() : End + 1;
+    Lines.push_back(Text.substr(Start, Next - Start));
+    Start = Next;
+  }
+  if (Lines.empty()) Lines.push_back("");
+  for (std::size_t K = 0; K < Lines.size(); ++K) {
+    std::string Line = Lines[K];
+    if (!Line.empty() && Line.back() == '\n') Line.pop_back();
+    CheckLine(Line, false, K + 1);
+    CheckLine(Line, true, K + 1);
+  }
+  CheckNumbering(Lines);
   return 0;
 }

@@ -43,22 +43,52 @@ bool ParseDecimal(std::string_view Text, long double& Value, std::string& Proble
 bool ParseDecimalPair(std::string_view Text, long double& First, long double& Second,
                       std::string& Problem);
 
+// The widest longitude taken, degrees either way: beyond it a value is more
+// likely a slip than a longitude.
+inline constexpr double WidestLongitude = 720.0;
+
+// A longitude in degrees (Carrington, or from the central meridian) as
+// the options and the marks take it.
+//
+// Given:    Degrees  extended  as read
+// Returned: Reduced  double    Degrees to double, reduced modulo 360
+//                              exactly (std::fmod), its sign kept (true)
+//           Problem  "the longitude must lie between -720 and 720
+//                    degrees" (false), also for a value that is not finite
+bool ReadLongitude(long double Degrees, double& Reduced, std::string& Problem);
+
 // ---------------------------------------------------------------- lines
 
-// A field of a line as a problem shows it: each control byte as '?', and
-// cut after 40 bytes with "...", so that the error line stays one short
-// line.
+// A field of a line as a problem shows it: QuotedText, in double quotes
+// with its control, invalid and invisible bytes escaped, cut after 40
+// bytes.
 std::string ShownField(std::string_view Field);
 
+// The separator of the fields of a measurement line.
+enum class FieldSeparator {
+  Blanks,  // spaces and tabs
+  Commas,  // a spreadsheet's CSV: commas, a field in double quotes may hold
+           // commas and doubled quotes, blanks around a field not read
+};
+
+// Whether a line of measurements is comma-separated: it holds two commas
+// or more outside double quotes and no tab.  A file is read in the form of
+// its first line that holds text.
+bool IsCommaSeparated(std::string_view Line);
+
+// Whether a comma-separated line is a header of column names: its first
+// field begins with neither a digit, a sign, a point, nor is "now".
+bool IsColumnNames(std::string_view Line);
+
 // One line of measurements: INSTANT X Y [AREA] [LABEL...], fields separated
-// by blanks (spaces and tabs).
+// by blanks (spaces and tabs) or commas.
 struct Measurement {
   std::string InstantText;  // the instant as written; a date and a time
                             // given as two fields are joined by one space
   long double X = 0.0L, Y = 0.0L;  // as written, in the unit of the form
   bool HasArea = false;
   long double Area = 0.0L;  // as written, in the unit squared, > 0
-  std::string_view Label;   // the rest of the line without the blanks
+  std::string Label;        // the rest of the line without the blanks
                             // around it; empty when there is none
 };
 
@@ -79,14 +109,18 @@ enum class LineKind {
 //
 // The instant is the first field; when that is a date alone (no colon, no
 // T) and the field after it holds a colon, that field is the instant's
-// time, as in "2019-02-03 10:30" (a number holds no colon).  The instant's text is only split off here: its reading is the
-// caller's, by the rules of the table.  X and Y are decimal numbers
-// (ParseDecimal).  A fourth field that is a number is the AREA, which must
-// be greater than zero; a "-" there stands for no area, so that a label
-// can begin with a number.  Every field after that, with the blanks between
-// them, is the label.
+// time, as in "2019-02-03 10:30" (a number holds no colon).  A calendar
+// instant without a time of day is refused: L0 moves 0.55 degrees an
+// hour, and a date alone would be read as 0 h UT.  The instant's text is
+// only split off here: its reading is the caller's, by the rules of the
+// table.  X and Y are decimal numbers (ParseDecimal).  A fourth field that
+// is a number is the AREA, which must be greater than zero; a "-" (or, in
+// the comma form, an empty field) there stands for no area, so that a
+// label can begin with a number.  Every field after that, with the blanks
+// (or the commas) between them, is the label.  Problems quote the field
+// they are about (ShownField).
 LineKind ParseMeasurement(std::string_view Line, bool JulianDates, Measurement& Result,
-                          std::string& Problem);
+                          std::string& Problem, FieldSeparator Separator = FieldSeparator::Blanks);
 
 // ---------------------------------------------------------------- forms
 
@@ -110,12 +144,24 @@ struct MeasurementFrame {
 // north, units of the disc's radius.
 struct DiscOffset {
   long double West = 0.0L, North = 0.0L;
+  long double Distance = 0.0L;  // from the centre as measured, radii: more
+                                // than 1 for a place taken onto the limb
 };
 
 // The largest distance from the centre, in radii, that is still on the
 // disc: the limb, and the rounding of a measurement made on it (a text as
 // 0.6 0.8 is 1 + 1e-19 radii from the centre in extended).
 inline constexpr long double LimbTolerance = 1.0L + 1e-12L;
+// A place up to this many radii from the centre, a hair outside the limb
+// as a drawing or an image may put a spot on it, is taken as on the limb
+// (the caller warns); farther out it is refused.
+inline constexpr long double LimbMargin = 1.01L;
+// Measurements farther than this from the centre, radii, are out of range.
+inline constexpr long double FarthestMeasurement = 1e6L;
+// Below this mu the foreshortening correction of an area divides by less
+// than a tenth: a small error of the measured area or place becomes a
+// large one (the caller warns).
+inline constexpr long double LeastCorrectedMu = 0.1L;
 
 // From a measurement to the disc frame.
 //
@@ -137,9 +183,13 @@ inline constexpr long double LimbTolerance = 1.0L + 1e-12L;
 //                               degrees counterclockwise from north, or
 //                               clockwise with Mirror
 // Returned: Offset   DiscOffset  the place, when it is on the disc (true),
-//                                at most 1 radius from the centre
-//           Problem  what is wrong (false): a negative distance, or a place
-//                    more than LimbTolerance radii from the centre
+//                                at most 1 radius from the centre; a place
+//                                up to LimbMargin radii out is put on the
+//                                limb, its Distance telling how far out
+//           Problem  what is wrong (false): a negative distance, a place
+//                    more than LimbMargin radii from the centre (the
+//                    distance shown with enough decimals to lie visibly
+//                    beyond it), or more than FarthestMeasurement radii
 bool DiscOffsetOf(const MeasurementFrame& Frame, long double X, long double Y, DiscOffset& Offset,
                   std::string& Problem);
 
@@ -173,6 +223,24 @@ struct LocatedValues {
 // 10^-6 radius is 6e-5 degrees of heliographic arc at the centre, about the
 // resolution of the angles at their default 4 decimals.
 inline constexpr int32_t RatioExtraDecimals = 2;
+
+// The tables of the modes, for AppendTableHeader and AppendTableRow, and
+// the cells of their rows.
+extern const TableShape LocatedTable;  // instant lat lon cmd mu area label
+extern const TableShape WhereTable;    // instant r theta x y visible
+extern const TableShape RotationTable;  // rotation start jd
+extern const TableShape PassageTable;   // rotation instant jd
+
+// The cells of AppendLocatedRow's row; Cells view InstantText and Label.
+void LocatedCells(std::string_view InstantText, const LocatedValues& Values, bool HasArea,
+                  long double Area, std::string_view Label, Cell (&Cells)[7]);
+// The cells of AppendWhereRow's row; Cells view InstantText.
+void WhereCells(std::string_view InstantText, const DiscOffset& Offset, bool Visible, bool Mirror,
+                Cell (&Cells)[6]);
+// The cells of a rotation start's or a passage's row; InstantText holds
+// the instant's text that Cells view.
+void TimingCells(int64_t Rotation, sunpole::JulianDate JD, std::string& InstantText,
+                 Cell (&Cells)[3]);
 
 // Header lines of the modes (TSV and CSV; nothing for JSON), ending in LF.
 //   located spots       instant lat lon cmd mu area label

@@ -2,6 +2,7 @@
 // The rows of sunpole-ephemeris: P, B0, L0 and the Carrington rotation of
 // an instant, written as TSV, CSV or JSON lines.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -10,10 +11,71 @@
 
 enum class TableFormat { Tsv, Csv, Json };
 
+// The decimals --decimals takes, and its default.
+inline constexpr int32_t FewestDecimals = 0;
+inline constexpr int32_t MostDecimals = 12;
+
 struct TableOptions {
   TableFormat Format = TableFormat::Tsv;
-  int32_t Decimals = 4;  // of P, B0 and L0, 0..12
+  int32_t Decimals = 4;  // of P, B0 and L0, FewestDecimals..MostDecimals
 };
+
+// ---------------------------------------------------------------- writer
+
+// How a column writes its cells.
+enum class CellKind {
+  Instant,    // Cell.Text as it is (a canonical instant): a JSON string
+              // without escapes
+  Label,      // Cell.Text, escaped by the format: TSV writes each control
+              // byte (a tab included) as a space; CSV does the same and
+              // encloses a text holding a comma or a quote in quotes, each
+              // quote doubled; JSON escapes the quote, the backslash and the
+              // control bytes.  Bytes from 128 on are written as they are.
+  Number,     // Cell.Number by AppendNumber
+  Longitude,  // Cell.Number by AppendLongitude
+  Rotation,   // Cell.Number by AppendRotation
+  Whole,      // Cell.Whole, a whole number
+  Flag,       // Cell.Flag as true or false
+};
+
+// One column of a table.
+struct TableColumn {
+  const char* Name;  // in the header line and as the JSON key
+  CellKind Kind;
+  int32_t Decimals;  // Number, Longitude, Rotation: decimals added to the
+                     // table's (Relative) or the decimals themselves
+  bool Relative;
+  bool Optional;     // a cell may be absent (Cell.Present false): an empty
+                     // field in TSV and CSV, no key in JSON
+};
+
+// The columns of one kind of table.
+struct TableShape {
+  const TableColumn* Columns;
+  std::size_t Count;
+};
+
+// The value of one cell; the field that its column's kind reads.
+struct Cell {
+  long double Number = 0.0L;
+  std::string_view Text;
+  int64_t Whole = 0;
+  bool Flag = false;
+  bool Present = true;
+};
+
+// Appends the header line of Shape: the column names separated by tabs
+// (TSV) or commas (CSV), ending in LF; nothing for JSON.
+void AppendTableHeader(std::string& Out, const TableShape& Shape, const TableOptions& Options);
+
+// Appends the row of Cells (one per column of Shape), ending in LF: the
+// fields separated by tabs (TSV) or commas (CSV), or one JSON object of the
+// column names and the cells.
+void AppendTableRow(std::string& Out, const TableShape& Shape, const Cell* Cells,
+                    const TableOptions& Options);
+
+// The table of the angles: instant jd P B0 L0 rotation.
+extern const TableShape AnglesTable;
 
 // Decimals of the jd column: 10^-6 day is 0.0864 s.
 inline constexpr int32_t JulianDateDecimals = 6;
