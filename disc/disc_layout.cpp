@@ -289,8 +289,8 @@ std::string LatitudeText(int32_t Latitude) {
 }
 
 // A meridian's label: its distance east or west of the central meridian
-// ("E30", "W30"), or its Carrington longitude with the degree sign and L
-// ("120" and the degree sign and L, "120 deg L"), never a bare number that could be read as a latitude.
+// ("E30", "W30"), or its Carrington longitude followed by the degree sign
+// and L, never a bare number that reads as a latitude.
 std::string MeridianText(const DiscOptions& Options, int32_t Degrees) {
   if (Options.Meridians == DiscMeridians::Carrington) return std::to_string(Degrees) + "\xC2\xB0L";
   return (Degrees > 0 ? "W" : "E") + std::to_string(Degrees > 0 ? Degrees : -Degrees);
@@ -998,6 +998,7 @@ DiscLayout LayOutDisc(JulianDate JD, const std::string& InstantText, const DiscO
   Obstacles O;
   O.G = &G;
   O.LabelSize = GridLabelSize(Options.Diameter);
+  // Nothing of the disc below the capitals of the caption's title (4.5 mm).
   O.Texts.push_back({0.0L, Top - CapHeight * 4.5L - Clearance, PageWidth, PageHeight});
   PlaceScaleBar(Texts, Options);
   for (const DiscText& T : Texts) O.Texts.push_back(BoxOf(T));

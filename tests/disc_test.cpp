@@ -1393,9 +1393,10 @@ bool CheckPage(JulianDate JD, const DiscOptions& Options, SweepCounts& Counts) {
   // at the end of its leader, or its number with the label in the legend;
   // no mark's text covers a dot, and a leader runs from its own dot to its
   // own label, crossing no text.
-  const DiscText* Legend = nullptr;
+  // The legend's lines, each after a blank.
+  std::string Legend;
   for (const DiscText& T : L.Texts) {
-    if (T.Id == "marks-legend") Legend = &T;
+    if (T.Id.rfind("marks-legend", 0) == 0) Legend += " " + T.Text;
   }
   for (std::size_t M = 0; M < Options.Marks.size(); ++M) {
     const DiscMarkPlace& Dot = L.Marks[M];
@@ -1422,10 +1423,9 @@ bool CheckPage(JulianDate JD, const DiscOptions& Options, SweepCounts& Counts) {
       return false;
     }
     if (Own->Text != Label) {
-      const bool InLegend =
-          Legend != nullptr && (Legend->Text.find(" " + Number + " " + Label + ";") != std::string::npos ||
-                                Legend->Text.find(" " + Number + " " + Label + ".") != std::string::npos ||
-                                Legend->Text.find(" more.") != std::string::npos);
+      const bool InLegend = Legend.find(" " + Number + " " + Label + ";") != std::string::npos ||
+                            Legend.find(" " + Number + " " + Label + ".") != std::string::npos ||
+                            Legend.find(" more.") != std::string::npos;
       if (Own->Text != Number || !InLegend) {
         return Fail(*Own, "is neither its mark's label nor its number in the legend");
       }

@@ -154,7 +154,10 @@ struct DiscLayout {
 // then the meridians' labels below the equator, from the central meridian
 // outwards, each to the right of its crossing or else to its left, one
 // label to the gap between two crossings, then outside the limb those
-// that found no place below the equator.
+// that found no place below the equator.  The grid's labels keep clear of
+// the marks' dots unless that would lose the latitude 0, one north and one
+// south, or (from 100 mm up) an equator label east and west of the central
+// meridian; the marks' labels are placed after them (DiscSvg).
 DiscLayout LayOutDisc(sunpole::JulianDate JD, const std::string& InstantText, const DiscOptions& Options);
 
 // Width of a text in the font of the page, mm: the advance widths of DejaVu
@@ -201,13 +204,17 @@ std::string DiscMarkLabelProblem(const std::string& Text);
 // hollow and dashed).  A faint drift line runs east-west through the
 // centre.  A caption gives the instant, P, B0, L0, the Carrington rotation
 // (cut to four decimals as the table cuts it, so that it never names a
-// rotation not yet begun) and the model's accuracy for the instant's era; below it the form
-// (observer, site, instrument, seeing, transparency, start and end UT,
-// notes), a 100 mm scale bar and an arrow for the Sun's rotation, parallel
-// to its equator.  An overlay keeps the disc, the caption and the scale bar.
-// Each mark of Options.Marks that faces the Earth is a filled dot with its
-// label beside it; those on the far side are named in a line under the
-// caption, "Behind the disc: ...".
+// rotation not yet begun) and the model's accuracy for the instant's era
+// (and, in the orthographic projection, says so in its title); below it
+// the form (observer and code, site, instrument, method, filter, quality,
+// seeing, transparency, start and end UT, notes; the count g, s and
+// R = 10 g + s and the group table, blank), a 100 mm scale bar and an
+// arrow for the Sun's rotation, parallel to its equator.  An overlay keeps
+// the disc, the drift line, the caption and the scale bar.  Each mark of
+// Options.Marks that faces the Earth is a filled dot with its label beside
+// it, or set apart with a leader, or its number named in a legend under
+// the caption; no label overprints another text or a dot.  Those on the
+// far side are named in a line under the caption, "Behind the disc: ...".
 //
 // Fixed hooks, all in page coordinates (mm), with no transform anywhere:
 // the limb <circle id="limb" cx cy r>, the north end of the axis
@@ -227,7 +234,10 @@ std::string DiscMarkLabelProblem(const std::string& Text);
 // The form's texts are <text id="form-observer"> ... "form-notes", each
 // after its label, on its rule <line id="rule-observer"> ... "rule-notes".
 // Mark N (from 1, in the order of Options.Marks) facing the Earth is
-// <circle id="mark-N" cx cy r> with <text id="mark-label-N">; one on the
+// <circle id="mark-N" cx cy r> with <text id="mark-label-N"> (its label or
+// its number) and, where set apart, <line id="mark-leader-N">; one on the
 // far side has no element, and the line under the caption is
-// <text id="marks-behind">.
+// <text id="marks-behind">, the legend <text id="marks-legend">.  The
+// form's boxes are <rect id="count-g">, "count-s", "count-r" and
+// "method-projection", "method-visual", "method-photograph".
 std::string DiscSvg(sunpole::JulianDate JD, const std::string& InstantText, const DiscOptions& Options);
