@@ -12,12 +12,71 @@
 # keeps them as they are.
 #
 # For Windows (the windows preset) a zip instead, sunpole-<version>-win64.zip:
-# both .exe files, README.txt and LICENSE.txt with CR LF line ends, at its
-# top level.
+# both .exe files, the page sunpole.html, README.txt and LICENSE.txt with CR
+# LF line ends, at its top level.
+#
+# The page, sunpole.html, goes into the programs' package as
+# /usr/share/sunpole/sunpole.html and into the zip beside the .exe files.
+# SUNPOLE_PAGE says where it comes from:
+#
+#   AUTO   built here with emscripten (the web preset, configured and built
+#          in page-web/ of this build folder) where emscripten and node are
+#          installed; without them the packages hold no page
+#   ON     the same, and emscripten and node are required
+#   OFF    no page in the packages
+#   PATH   the file PATH, a sunpole.html built before, installed as it is
 if(SUNPOLE_FUZZ)
   return()
 endif()
+set(SUNPOLE_PAGE AUTO CACHE STRING
+  "The page sunpole.html in the packages: AUTO, ON (built with emscripten), OFF, or the path of a built sunpole.html")
+set(SUNPOLE_EMSCRIPTEN_TOOLCHAIN /usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
+set(SUNPOLE_PAGE_FILE "")
+if(SUNPOLE_PAGE STREQUAL "AUTO" OR SUNPOLE_PAGE STREQUAL "ON")
+  find_program(SUNPOLE_PAGE_NODE node)
+  if(EXISTS ${SUNPOLE_EMSCRIPTEN_TOOLCHAIN} AND SUNPOLE_PAGE_NODE)
+    include(ExternalProject)
+    # The web preset itself, in a folder of this build: the same cache
+    # variables and environment as `cmake --preset web`.  The page's sources
+    # are checked at every build, and only what changed is rebuilt.  Under
+    # make the nested build shares the jobs of the outer one.
+    if(CMAKE_GENERATOR MATCHES "Makefiles")
+      set(page_build "$(MAKE)")
+    else()
+      set(page_build ${CMAKE_COMMAND} --build <BINARY_DIR>)
+    endif()
+    ExternalProject_Add(sunpole_page
+      SOURCE_DIR ${PROJECT_SOURCE_DIR}
+      BINARY_DIR ${PROJECT_BINARY_DIR}/page-web
+      CONFIGURE_COMMAND ${CMAKE_COMMAND} -S <SOURCE_DIR> -B <BINARY_DIR> --preset web
+        -G ${CMAKE_GENERATOR}
+      BUILD_COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs ${page_build}
+      BUILD_ALWAYS ON
+      INSTALL_COMMAND ""
+      BUILD_BYPRODUCTS ${PROJECT_BINARY_DIR}/page-web/sunpole.html
+      LOG_CONFIGURE ON
+      LOG_OUTPUT_ON_FAILURE ON)
+    set(SUNPOLE_PAGE_FILE ${PROJECT_BINARY_DIR}/page-web/sunpole.html)
+    message(STATUS "The page: sunpole.html built with emscripten in ${PROJECT_BINARY_DIR}/page-web")
+  elseif(SUNPOLE_PAGE STREQUAL "ON")
+    message(FATAL_ERROR "SUNPOLE_PAGE=ON needs emscripten and node to build sunpole.html "
+      "(bash tools/install-deps.sh --package installs them), or SUNPOLE_PAGE=PATH of a built one")
+  else()
+    message(STATUS "The page: no emscripten or node, so no sunpole.html in the packages "
+      "(bash tools/install-deps.sh --package installs them)")
+  endif()
+elseif(NOT SUNPOLE_PAGE STREQUAL "OFF")
+  get_filename_component(SUNPOLE_PAGE_FILE "${SUNPOLE_PAGE}" ABSOLUTE)
+  if(NOT EXISTS "${SUNPOLE_PAGE_FILE}" OR IS_DIRECTORY "${SUNPOLE_PAGE_FILE}")
+    message(FATAL_ERROR "SUNPOLE_PAGE: ${SUNPOLE_PAGE} is not a file (AUTO, ON, OFF or the path of sunpole.html)")
+  endif()
+  message(STATUS "The page: ${SUNPOLE_PAGE_FILE}")
+endif()
+
 if(WIN32)
+  if(SUNPOLE_PAGE_FILE)
+    install(FILES ${SUNPOLE_PAGE_FILE} DESTINATION . COMPONENT windows)
+  endif()
   configure_file(packaging/windows/README.txt ${PROJECT_BINARY_DIR}/README.txt @ONLY
     NEWLINE_STYLE CRLF)
   install(TARGETS ${PROJECT_NAME} sunpole-ephemeris RUNTIME DESTINATION . COMPONENT windows)
@@ -37,6 +96,11 @@ if(WIN32)
   set(CPACK_ARCHIVE_WINDOWS_FILE_NAME ${CPACK_PACKAGE_FILE_NAME})
   include(CPack)
   return()
+endif()
+
+if(SUNPOLE_PAGE_FILE)
+  install(FILES ${SUNPOLE_PAGE_FILE} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/sunpole
+    COMPONENT programs)
 endif()
 
 set(CPACK_GENERATOR DEB)

@@ -74,6 +74,19 @@ ClockValue DecimalHoursToClock(long double Hours) {
   return Sign * (Whole + (Magnitude - Whole) * 0.6L);
 }
 
+// The dialogue's own day count, not the library's DayNumberOf.  Both follow
+// the same calendar (sunpole::IsGregorianDate chooses it for both) and give
+// the same days for every month 1 to 12 from the year -4712 on, but this
+// one is reckoned the dialogue's way, and its tables keep these bits:
+// - the products are truncated toward zero, so that before -4712 March 1
+//   the days no longer follow on (-4712 January 1 at 12 h gives 1.0, where
+//   DayNumberOf continues to 0.0);
+// - the month is not normalised: months below -9 and above 14 run through
+//   the formula and land elsewhere than the same month counted into
+//   another year;
+// - the day fraction is added to the day count before the calendar
+//   correction, and each sum is rounded in extended in that order, while
+//   JulianDateAt adds the time of day to the start of the day.
 sunpole::JulianDate JulianDateOf(sunpole::CalendarDate Date, ClockValue Clock) {
   const long double Year = static_cast<long double>(Date.Year);
   const long double Month = static_cast<long double>(Date.Month);

@@ -9,13 +9,15 @@
 
 #include "common/number_text.h"
 
+static_assert(ConsoleLineLimit == 1048576, "the report of a long line names the limit");
+
 namespace {
 
-// Stops the console with exit code 1 and reports What with the system's
-// text for Error as one line on the error sink.  The pending output is
+// Stops the console with exit code 1 and reports What with Problem (the
+// system's text for an error) as one line on the error sink.  The pending output is
 // handed to the output sink first when FlushFirst is set (after a failed
 // read); after a failed write it is dropped, as the sink took no more.
-void FailConsole(Console& Con, const char* What, int Error, bool FlushFirst) {
+void FailConsole(Console& Con, const char* What, const char* Problem, bool FlushFirst) {
   if (Con.Stopped) return;
   Con.Stopped = true;
   Con.ExitCode = 1;
@@ -28,7 +30,7 @@ void FailConsole(Console& Con, const char* What, int Error, bool FlushFirst) {
   Message += ": ";
   Message += What;
   Message += ": ";
-  Message += std::strerror(Error);
+  Message += Problem;
   Message += "\r\n";
   int Ignored = 0;
   WriteAll(Con.ErrorOutput, Message.data(), Message.size(), Ignored);
@@ -62,7 +64,7 @@ bool FillInput(Console& Con) {
       return false;
     }
     if (Err == EINTR) continue;
-    FailConsole(Con, "cannot read standard input", Err, true);
+    FailConsole(Con, "cannot read standard input", std::strerror(Err), true);
     return false;
   }
 }
@@ -111,7 +113,7 @@ void FlushOutput(Console& Con) {
   if (Con.Stopped || Con.Pending.empty()) return;
   int Err = 0;
   if (!WriteAll(Con.Output, Con.Pending.data(), Con.Pending.size(), Err)) {
-    FailConsole(Con, "cannot write to standard output", Err, false);
+    FailConsole(Con, "cannot write to standard output", std::strerror(Err), false);
     return;
   }
   Con.Pending.clear();
@@ -147,6 +149,10 @@ LineRead ReadTextLine(Console& Con, std::string& Line) {
         ++Con.InPos;
         if (Rest == '\n') return LineRead::Line;
       }
+    }
+    if (Line.size() == ConsoleLineLimit) {
+      FailConsole(Con, "cannot read standard input", "a line is longer than 1048576 bytes", true);
+      return LineRead::Failure;
     }
     Line.push_back(static_cast<char>(C));
   }

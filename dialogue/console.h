@@ -38,6 +38,10 @@ struct Console {
 inline constexpr std::size_t ConsoleOutputBlock = 65536;
 // Bytes asked of the source in one read.
 inline constexpr std::size_t ConsoleInputBlock = 65536;
+// The longest line read, bytes without its line end (1 MiB): a longer one
+// (such as an endless input without a line feed) stops the console, so
+// that the memory held stays bounded.
+inline constexpr std::size_t ConsoleLineLimit = 1048576;
 
 // A console on the given source and sinks, nothing pending, not stopped; a
 // failure is reported as "ProgramName: what failed: the system's text".
@@ -60,11 +64,14 @@ void FlushOutput(Console& Con);
 enum class LineRead {
   Line,        // a line was delivered (possibly empty)
   EndOfInput,  // input was already exhausted: not one byte of a new line
-  Failure,     // the source failed; the console is stopped with exit code 1
+  Failure,     // the source failed, or the line is longer than
+               // ConsoleLineLimit; the console is stopped with exit code 1
 };
 
-// Reads one line, without its line end, of any length, and consumes the rest
-// of that line up to and including its line end.
+// Reads one line, without its line end, of up to ConsoleLineLimit bytes,
+// and consumes the rest of that line up to and including its line end.  A
+// longer line stops the console with the report "ProgramName: cannot read
+// standard input: a line is longer than 1048576 bytes".
 //
 // A line feed ends the line, and so does a carriage return directly followed
 // by a line feed; a carriage return followed by anything else is dropped.
@@ -72,7 +79,8 @@ enum class LineRead {
 // discarded.  At end of input the bytes read so far are the line; a line that
 // read at least one byte (a lone carriage return included) is a Line.
 // Interrupted reads are retried; any other failure of the source stops the
-// console.
+// console.  Bytes dropped (carriage returns, the rest after byte 26) do not
+// count towards the limit.
 LineRead ReadTextLine(Console& Con, std::string& Line);
 
 // Ends the dialogue normally with exit code 0, unless a failure came first.

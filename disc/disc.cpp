@@ -260,8 +260,9 @@ void AppendMarks(std::string& Out, const DiscLayout& Layout) {
 }  // namespace
 
 std::string DiscSvg(JulianDate JD, const std::string& InstantText, const DiscOptions& Options) {
-  const DiscLayout Layout = LayOutDisc(JD, InstantText, Options);
-  const auto G = GeometryOf(Layout.Geometry, Options);
+  const DiscPage Page = LayOutPage(JD, InstantText, Options);
+  const DiscLayout& Layout = Page.Layout;
+  const PageGeometry& G = Page.G;
 
   std::string Out;
   Out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
@@ -278,7 +279,7 @@ std::string DiscSvg(JulianDate JD, const std::string& InstantText, const DiscOpt
 
   AppendAxis(Out, G);
   AppendDriftLine(Out, G);
-  AppendGrid(Out, G, Options, GridMeridians(Options, Layout.L0));
+  AppendGrid(Out, G, Options, Page.Meridians);
   AppendLimb(Out, G);
   AppendPoles(Out, G);
   AppendCompassTicks(Out, G);

@@ -42,7 +42,7 @@ inline constexpr long double EmUnits = 2048.0L;
 inline constexpr long double CapHeight = 1493.0L / EmUnits;
 
 // Degrees to radians, pi / 180 with pi at full extended precision.
-inline constexpr long double Degree = sunpole::DegreesToRadians;
+inline constexpr long double Degree = sunpole::FullDegreesToRadians;
 
 // Strokes, mm; the half widths are what a label keeps clear of.
 inline constexpr long double HeavyStroke = 0.45L;
@@ -136,7 +136,8 @@ struct GridMeridian {
 // the extended sine and cosine are slow, so each is computed once.
 SinCos OfDegrees(int32_t Degrees);
 
-// Sine and cosine of X radians.
+// Sine and cosine of X radians, the library's SineCosine: the same bits on
+// every system, as the library's own projection has them.
 SinCos OfRadians(long double X);
 
 // Page point of the disc point (X, Y): unit disc, X towards solar west, Y
@@ -192,6 +193,17 @@ std::vector<GridMeridian> GridMeridians(const DiscOptions& Options, double L0);
 // latitude are one run, so from one visible latitude its ends are found by
 // halving the whole degrees on either side, without sampling them all.
 bool MeridianLimbEnd(const PageGeometry& G, const CurveOf& C, PagePoint& End);
+
+// The page laid out (LayOutDisc) together with the page geometry and the
+// grid's meridians it was laid out on, which the writer of the SVG draws
+// from: each computed once.
+struct DiscPage {
+  DiscLayout Layout;
+  PageGeometry G;
+  std::vector<GridMeridian> Meridians;
+};
+DiscPage LayOutPage(sunpole::JulianDate JD, const std::string& InstantText,
+                    const DiscOptions& Options);
 
 // Where each mark stands: the disc point of its latitude and Carrington
 // longitude by DiscPointOfCarringtonLongitude, the inverse of the

@@ -900,11 +900,11 @@ bool KeepsPromisedLabels(const std::vector<DiscText>& Texts, const DiscOptions& 
 }
 
 bool PlaceGridLabels(Obstacles& O, std::vector<DiscText>& Texts, const PageGeometry& G,
-                     const DiscOptions& Options, double L0) {
+                     const DiscOptions& Options, double L0,
+                     const std::vector<GridMeridian>& Meridians) {
   PlacePoleLetters(O, Texts, G);
   if (Options.Grid <= 0) return true;
   PlaceLatitudeLabels(O, Texts, G, Options.Grid);
-  const std::vector<GridMeridian> Meridians = GridMeridians(Options, L0);
   bool EastWest[2] = {false, false};
   PlaceLimbLabels(O, Texts, G, Options, PlaceEquatorLabels(O, Texts, G, Options, Meridians, EastWest));
   return KeepsPromisedLabels(Texts, Options, L0);
@@ -977,15 +977,18 @@ bool PlaceMarkTextOverGrid(Obstacles& O, DiscLayout& Layout, const DiscOptions& 
 
 }  // namespace
 
-DiscLayout LayOutDisc(JulianDate JD, const std::string& InstantText, const DiscOptions& Options) {
-  DiscLayout Layout;
+DiscPage LayOutPage(JulianDate JD, const std::string& InstantText, const DiscOptions& Options) {
+  DiscPage Page;
+  DiscLayout& Layout = Page.Layout;
   Layout.Geometry = DiscGeometryAt(JD, Options.Projection);
   const AxisOrientation& Axis = Layout.Geometry.Axis;
   Layout.P = Axis.P;
   Layout.B0 = Axis.B0;
   Layout.L0 = Axis.L0;
   Layout.Rotation = CarringtonRotationOf(JD, Axis);
-  const auto G = GeometryOf(Layout.Geometry, Options);
+  Page.G = GeometryOf(Layout.Geometry, Options);
+  const PageGeometry& G = Page.G;
+  Page.Meridians = GridMeridians(Options, Axis.L0);
   Layout.CentreX = G.CentreX;
   Layout.CentreY = G.CentreY;
   Layout.LimbRadius = G.LimbRadius;
@@ -1023,11 +1026,11 @@ DiscLayout LayOutDisc(JulianDate JD, const std::string& InstantText, const DiscO
   {
     Obstacles Trial = O;
     std::vector<DiscText> TrialTexts = Texts;
-    if (!PlaceGridLabels(Trial, TrialTexts, G, Options, Axis.L0) && !O.Dots.empty()) {
+    if (!PlaceGridLabels(Trial, TrialTexts, G, Options, Axis.L0, Page.Meridians) && !O.Dots.empty()) {
       Trial = O;
       Trial.Dots.clear();
       TrialTexts = Texts;
-      PlaceGridLabels(Trial, TrialTexts, G, Options, Axis.L0);
+      PlaceGridLabels(Trial, TrialTexts, G, Options, Axis.L0, Page.Meridians);
       Trial.Dots = O.Dots;
     }
     O = std::move(Trial);
@@ -1039,5 +1042,9 @@ DiscLayout LayOutDisc(JulianDate JD, const std::string& InstantText, const DiscO
   if (PlaceHiddenMarks(Texts, Options, Layout.Marks, Y + CaptionStep)) Y += CaptionStep;
   if (!Legend.empty()) Y = PlaceMarkLegend(Texts, Legend, Y + CaptionStep);
   if (!Options.Overlay) PlaceForm(Layout, Options, Y + 6.5L);
-  return Layout;
+  return Page;
+}
+
+DiscLayout LayOutDisc(JulianDate JD, const std::string& InstantText, const DiscOptions& Options) {
+  return LayOutPage(JD, InstantText, Options).Layout;
 }

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "measurement/table.h"
+#include "sunpole/extended_trig.h"
 #include "sunpole/heliographic.h"
 
 using namespace sunpole;
@@ -54,8 +55,7 @@ SinCos OfWholeDegrees(int32_t D) {
   if (D == 90) return {1.0L, 0.0L};
   if (D == 180) return {0.0L, -1.0L};
   if (D == 270) return {-1.0L, 0.0L};
-  const long double X = static_cast<long double>(D) * Degree;
-  return {std::sin(X), std::cos(X)};
+  return OfRadians(static_cast<long double>(D) * Degree);
 }
 
 }  // namespace
@@ -74,7 +74,11 @@ SinCos OfDegrees(int32_t Degrees) {
   return Whole.Of[D];
 }
 
-SinCos OfRadians(long double X) { return {std::sin(X), std::cos(X)}; }
+SinCos OfRadians(long double X) {
+  SinCos Of;
+  SineCosine(X, Of.Sin, Of.Cos);
+  return Of;
+}
 
 PagePoint FromDisc(const PageGeometry& G, long double X, long double Y) {
   const long double West = X * G.P.Cos - Y * G.P.Sin;

@@ -110,7 +110,7 @@ struct Estimate {
 // extended value: then that is the exact result rounded to nearest.
 // Rounding is monotonic, so the two ends of the interval decide; Bound
 // carries a margin for the roundings of Tail - Bound and Tail + Bound.
-__attribute__((always_inline)) inline bool Decided(const Estimate& E) {
+[[maybe_unused]] __attribute__((always_inline)) inline bool Decided(const Estimate& E) {
   return E.Sum + (E.Tail - E.Bound) == E.Sum + (E.Tail + E.Bound);
 }
 
@@ -566,7 +566,7 @@ long double RoundedWide(const Wide& V, int Exponent) {
 // t * (1/2! - t * (1/4! - ...)) up to 1/44!, the first terms left out below
 // 2^-196.  Each step truncates by less than 2^-192, and every partial sum
 // is positive.
-long double AccurateValue(long double Magnitude, bool Cosine) {
+[[maybe_unused]] long double AccurateValue(long double Magnitude, bool Cosine) {
   const WideReduced R = ReduceWide(Magnitude);
   if (R.Invalid) return std::numeric_limits<long double>::quiet_NaN();
   if (R.U.W[2] == 0) return Cosine ? 1.0L : 0.0L;
@@ -595,6 +595,23 @@ long double AccurateValue(long double Magnitude, bool Cosine) {
   return Value;
 }
 
+// The value of a kernel's estimate: correctly rounded to the x87's 64-bit
+// significand, from the accurate path where the estimate's bound leaves the
+// rounding open.  A wider long double (WebAssembly's 113-bit significand)
+// keeps the estimate itself, within its bound of some 2^-64 relative: the
+// accurate path reads the x87 format's bits, and the bound, in units of
+// 2^-64, would send nearly every argument there.
+__attribute__((always_inline)) inline long double ValueOf(const Estimate& E, long double Magnitude,
+                                                          bool Cosine) {
+#ifdef SUNPOLE_X87_EXTENDED
+  return Decided(E) ? E.Sum + E.Tail : AccurateValue(Magnitude, Cosine);
+#else
+  (void)Magnitude;
+  (void)Cosine;
+  return E.Sum + E.Tail;
+#endif
+}
+
 }  // namespace
 
 long double Sine(long double X) {
@@ -605,7 +622,7 @@ long double Sine(long double X) {
   const Square Q = SquareOf(R.Hi);
   const bool Odd = (R.Quadrant & 1) != 0;
   const Estimate E = Odd ? CosineKernel(R.Hi, R.Lo, Q) : SineKernel(R.Hi, R.Lo, Q);
-  const long double Value = Decided(E) ? E.Sum + E.Tail : AccurateValue(Magnitude, Odd);
+  const long double Value = ValueOf(E, Magnitude, Odd);
   // Quadrants 2 and 3 negate; so does a negative X.
   return ((R.Quadrant & 2) != 0) != (X < 0.0L) ? -Value : Value;
 }
@@ -619,7 +636,7 @@ long double Cosine(long double X) {
   // cos(N*pi/2 + R): cos R, -sin R, -cos R, sin R.
   const bool Odd = (R.Quadrant & 1) != 0;
   const Estimate E = Odd ? SineKernel(R.Hi, R.Lo, Q) : CosineKernel(R.Hi, R.Lo, Q);
-  const long double Value = Decided(E) ? E.Sum + E.Tail : AccurateValue(Magnitude, !Odd);
+  const long double Value = ValueOf(E, Magnitude, !Odd);
   return R.Quadrant == 1 || R.Quadrant == 2 ? -Value : Value;
 }
 
@@ -639,10 +656,8 @@ void SineCosine(long double X, long double& S, long double& C) {
   const Square Q = SquareOf(R.Hi);
   const Estimate SinEstimate = SineKernel(R.Hi, R.Lo, Q);
   const Estimate CosEstimate = CosineKernel(R.Hi, R.Lo, Q);
-  const long double SinR = Decided(SinEstimate) ? SinEstimate.Sum + SinEstimate.Tail
-                                                : AccurateValue(Magnitude, false);
-  const long double CosR = Decided(CosEstimate) ? CosEstimate.Sum + CosEstimate.Tail
-                                                : AccurateValue(Magnitude, true);
+  const long double SinR = ValueOf(SinEstimate, Magnitude, false);
+  const long double CosR = ValueOf(CosEstimate, Magnitude, true);
   long double SinMagnitude, CosValue;
   switch (R.Quadrant) {
     case 0: SinMagnitude = SinR; CosValue = CosR; break;

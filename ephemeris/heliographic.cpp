@@ -25,8 +25,6 @@
 namespace sunpole {
 namespace {
 
-constexpr long double RadiansPerDegree = DegreesToRadians;
-
 // x^2 + y^2 up to this counts as on the disc: 1 plus 4 units in the last
 // place of a double.
 constexpr long double LimbSlack = 1.0L + 4.0L * 0x1.0p-53L;
@@ -59,7 +57,7 @@ DiscGeometry DiscGeometryOf(const AxisOrientation& Axis, long double DistanceAu,
   G.Distance = DistanceAu * AstronomicalUnitKm / SolarRadiusKm;
   SineCosine(static_cast<long double>(Axis.P), G.SinP, G.CosP);
   SineCosine(static_cast<long double>(Axis.B0), G.SinB0, G.CosB0);
-  G.L0Degrees = Degrees360(static_cast<long double>(Axis.L0) * DegreesPerRadian);
+  G.L0Degrees = Degrees360(static_cast<long double>(Axis.L0) * FullDegreesPerRadian);
   if (Projection == DiscProjection::Perspective) {
     G.TanRadius = 1.0L / std::sqrt(G.Distance * G.Distance - 1.0L);
     G.LimbMu = 1.0L / G.Distance;
@@ -78,7 +76,7 @@ DiscGeometry DiscGeometryAt(JulianDate JD, DiscProjection Projection) {
 
 double ApparentRadiusArcsec(const DiscGeometry& Geometry) {
   const long double D = Geometry.Distance;
-  return static_cast<double>(std::atan(1.0L / std::sqrt(D * D - 1.0L)) * ArcsecondsPerRadian);
+  return static_cast<double>(std::atan(1.0L / std::sqrt(D * D - 1.0L)) * FullArcsecondsPerRadian);
 }
 
 bool HeliographicOfDiscPoint(const DiscGeometry& Geometry, double X, double Y,
@@ -117,11 +115,11 @@ bool HeliographicOfDiscPoint(const DiscGeometry& Geometry, double X, double Y,
   const long double North = y * Geometry.CosB0 + z * Geometry.SinB0;
   const long double Front = z * Geometry.CosB0 - y * Geometry.SinB0;
   const long double Across = std::sqrt(Front * Front + x * x);
-  const long double Cmd = ArcTangent2(x, Front) * DegreesPerRadian;
-  Point.Latitude = static_cast<double>(ArcTangent2(North, Across) * DegreesPerRadian);
+  const long double Cmd = ArcTangent2(x, Front) * FullDegreesPerRadian;
+  Point.Latitude = static_cast<double>(ArcTangent2(North, Across) * FullDegreesPerRadian);
   Point.CentralMeridianDistance = static_cast<double>(Cmd);
   Point.Longitude = Degrees360(Geometry.L0Degrees + Cmd);
-  Point.Rho = static_cast<double>(ArcTangent2(std::sqrt(x * x + y * y), z) * DegreesPerRadian);
+  Point.Rho = static_cast<double>(ArcTangent2(std::sqrt(x * x + y * y), z) * FullDegreesPerRadian);
   Point.Mu = static_cast<double>(z);
   return true;
 }
@@ -134,11 +132,11 @@ bool DiscPointOfCentralMeridianDistance(const DiscGeometry& Geometry, double Lat
     return false;
   }
   long double SinLat, CosLat, SinCmd, CosCmd;
-  SineCosine(static_cast<long double>(Latitude) * RadiansPerDegree, SinLat, CosLat);
+  SineCosine(static_cast<long double>(Latitude) * FullDegreesToRadians, SinLat, CosLat);
   // The longitude reduced first, so that large values keep their precision
   // in degrees.
   SineCosine(
-      std::fmod(static_cast<long double>(CentralMeridianDistance), 360.0L) * RadiansPerDegree,
+      std::fmod(static_cast<long double>(CentralMeridianDistance), 360.0L) * FullDegreesToRadians,
       SinCmd, CosCmd);
   const long double Front = CosLat * CosCmd, West = CosLat * SinCmd;
   // Turned by B0 about the west axis toward the observer.
@@ -158,7 +156,7 @@ bool DiscPointOfCentralMeridianDistance(const DiscGeometry& Geometry, double Lat
   }
   Point.X = static_cast<double>(a * Geometry.CosP - b * Geometry.SinP);
   Point.Y = static_cast<double>(a * Geometry.SinP + b * Geometry.CosP);
-  Point.Rho = static_cast<double>(ArcTangent2(std::sqrt(x * x + y * y), z) * DegreesPerRadian);
+  Point.Rho = static_cast<double>(ArcTangent2(std::sqrt(x * x + y * y), z) * FullDegreesPerRadian);
   Point.Mu = static_cast<double>(z);
   Point.Visible = z >= Geometry.LimbMu;
   return true;

@@ -48,6 +48,10 @@ bool IsGregorianDate(CalendarDate Date) {
   return !(d < FirstGregorianDate);
 }
 
+bool IsSkippedDate(CalendarDate Date) {
+  return !IsGregorianDate(Date) && DayNumberOf(Date) >= FirstGregorianDayNumber;
+}
+
 // Integer arithmetic with floors, so that the count is continuous for
 // negative years too.
 int64_t DayNumberOf(CalendarDate Date) {
@@ -72,7 +76,7 @@ int64_t DayNumberOf(CalendarDate Date) {
 CalendarDate DateOfDayNumber(int64_t DayNumber) {
   const int64_t Z = DayNumber;
   int64_t A = Z;
-  if (Z >= 2299161) {
+  if (Z >= FirstGregorianDayNumber) {
     const int64_t Alpha = FloorDiv(4 * Z - 7468865, 146097);  // (Z - 1867216.25) / 36524.25
     A = Z + 1 + Alpha - FloorDiv(Alpha, 4);
   }

@@ -90,7 +90,7 @@ void MeanObliquity(long double T, long double& Eps, long double& SinEps, long do
   // Degrees; the bracket is in arcseconds.
   const long double Degrees =
       23.43929111L - T * (46.815L + T * (0.00059L - T * 0.001813L)) / 3600.0L;
-  Eps = Degrees * DegreesToRadians;
+  Eps = Degrees * FullDegreesToRadians;
   SineCosine(Eps, SinEps, CosEps);
 }
 

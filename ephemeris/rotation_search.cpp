@@ -8,18 +8,13 @@
 #include <cstdint>
 #include <limits>
 
+#include "ephemeris/constants.h"
 #include "ephemeris/degrees360.h"
 #include "ephemeris/solar_axis.h"
 
 namespace sunpole {
 namespace {
 
-// Start of Carrington rotation 1 in the model (where its L0 passes 0 in
-// 1853 November), Julian Date, and the model's mean synodic period of
-// rotation, days: 1 / (1/25.38 - the Earth's mean motion + the node's
-// motion), in revolutions a day.
-constexpr long double RotationOneStart = 2398167.4009319L;
-constexpr long double MeanSynodicPeriod = 27.2752315786L;
 // The iterations stop when a step moves the instant by less than this,
 // days (0.0086 s).
 constexpr long double InstantTolerance = 1e-7L;
@@ -35,7 +30,7 @@ JulianDate InstantOfCarringtonRotation(long double Rotations) {
   // The decimal rotation number grows by one in a synodic period, which the
   // Earth's changing speed alters by some 0.25%: each step with the mean
   // period takes the error down some 400 times.
-  JulianDate t = RotationOneStart + (Rotations - 1.0L) * MeanSynodicPeriod;
+  JulianDate t = CarringtonEpoch + (Rotations - 1.0L) * MeanSynodicPeriod;
   for (int32_t i = 0; i < NewtonSteps; ++i) {
     const long double Step = (CarringtonRotation(t) - Rotations) * MeanSynodicPeriod;
     if (!std::isfinite(Step)) break;
@@ -45,7 +40,7 @@ JulianDate InstantOfCarringtonRotation(long double Rotations) {
   // Where that does not settle (the model far from the present, where L0
   // no longer turns steadily): a bracket around the mean instant, widened a
   // bounded number of times, then bisection.
-  const JulianDate Mean = RotationOneStart + (Rotations - 1.0L) * MeanSynodicPeriod;
+  const JulianDate Mean = CarringtonEpoch + (Rotations - 1.0L) * MeanSynodicPeriod;
   long double Half = MeanSynodicPeriod;
   JulianDate Low = Mean - Half, High = Mean + Half;
   int32_t Widenings = 0;

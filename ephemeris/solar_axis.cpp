@@ -25,18 +25,6 @@ namespace {
 // Inclination of the solar equator to the ecliptic, 7.25 degrees, radians.
 constexpr long double Inclination = 7.25L * TableDegreesToRadians;
 
-// Origin of the rotation angle and the sidereal rotation period in days.
-constexpr long double RotationEpoch = 2398220.0L;
-constexpr long double RotationPeriod = 25.38L;
-// Ascending node of the solar equator: epoch, longitude there in degrees and
-// motion in degrees per 36525 days.
-constexpr long double NodeEpoch = 2396758.0L;
-constexpr long double NodeLongitudeAtEpoch = 73.6667L;
-constexpr long double NodeMotion = 1.3958333L;
-// Start of Carrington rotation 1, 1853 November 9 at 21:37 UT: the Julian
-// Date at which this model's L0 passes through 0 then.
-constexpr long double CarringtonEpoch = 2398167.4009319L;
-
 // Rotations of the Sun relative to the Earth since JD 0: the rotation angle
 // minus the mean motion of the Sun's longitude from the node, in
 // revolutions, from the secular terms of the model alone (the mean anomaly
@@ -71,15 +59,8 @@ const InclinationFunctions& OfInclination() {
 }  // namespace
 
 AxisOrientation SolarOrientationAt(JulianDate JD) {
-  const long double T = CenturiesSinceJ2000(JD);
-  long double DeltaPsi, DeltaEps;
-  NutationAngles(T, DeltaPsi, DeltaEps);
-  long double Eps, SinEps, CosEps;
-  MeanObliquity(T, Eps, SinEps, CosEps);
-  long double L, B, R;
-  SunEclipticCoordinates(T, L, B, R);
-  // Only the mean obliquity is used: the nutation in obliquity is not added.
-  return SolarAxisOrientation(T, L, Eps, DeltaPsi);
+  long double Distance;
+  return SolarOrientationAndDistanceAt(JD, Distance);
 }
 
 AxisOrientation SolarOrientationAndDistanceAt(JulianDate JD, long double& Distance) {
@@ -90,6 +71,7 @@ AxisOrientation SolarOrientationAndDistanceAt(JulianDate JD, long double& Distan
   MeanObliquity(T, Eps, SinEps, CosEps);
   long double L, B;
   SunEclipticCoordinates(T, L, B, Distance);
+  // Only the mean obliquity is used: the nutation in obliquity is not added.
   return SolarAxisOrientation(T, L, Eps, DeltaPsi);
 }
 
@@ -111,6 +93,13 @@ long double CarringtonRotationOf(JulianDate JD, const AxisOrientation& Axis) {
 
 AxisOrientation SolarAxisOrientation(long double T, long double L, long double Eps,
                                      long double DeltaPsi) {
+  // The Julian Date formed back from T, not the caller's JD: within some
+  // 10^5 days of J2000 T * 36525 + 2451545 gives that JD back bit for bit,
+  // but farther out the rounding of T shows, and about one instant in
+  // twelve 10^8 days away comes back a unit or more of its last place off,
+  // which the rotation angle below carries into L0.  Every L0 of the model
+  // has been reckoned from this JD, so it stays; the stage is thus a
+  // function of T alone, as its callers and tests give it.
   const long double JD = T * DaysPerCentury + J2000;
   // Rotation angle, not reduced (some 15000 radians for present-day dates).
   const long double theta = (JD - RotationEpoch) * TableTwoPi / RotationPeriod;

@@ -213,7 +213,7 @@ void SunEclipticCoordinates(long double T, long double& L, long double& B, long 
                             ArcsecondsPerRevolution;
   L = FullTwoPi * Frac(S);
   R = (1.0001398L - 0.0000007L * T) + State.SumDistance * 0.000001L;
-  B = (State.SumLatitude / ArcsecondsPerDegree) * DegreesToRadians;
+  B = (State.SumLatitude / ArcsecondsPerDegree) * FullDegreesToRadians;
 }
 
 }  // namespace sunpole

@@ -1,11 +1,13 @@
 // The output of sunpole-ephemeris: the writer that hands the rows or the
 // page on in blocks and turns a failed write into its exit code, the error
 // line, and the file of -o, written beside its target and renamed over it
-// once complete.
+// once complete, or removed when the run fails or a signal ends it.
 
 #include "tool_internal.h"
 
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,9 +20,49 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
+
+namespace {
+
+// SIGINT, SIGTERM and SIGHUP blocked for the life of the guard (on
+// Windows, nothing).
+class TerminatingSignalsBlocked {
+ public:
+#ifdef _WIN32
+  TerminatingSignalsBlocked() {}
+#else
+  TerminatingSignalsBlocked() {
+    sigset_t Block;
+    sigemptyset(&Block);
+    sigaddset(&Block, SIGINT);
+    sigaddset(&Block, SIGTERM);
+    sigaddset(&Block, SIGHUP);
+    sigprocmask(SIG_BLOCK, &Block, &Saved);
+  }
+  ~TerminatingSignalsBlocked() {
+    const int Error = errno;
+    sigprocmask(SIG_SETMASK, &Saved, nullptr);
+    errno = Error;
+  }
+
+ private:
+  sigset_t Saved;
+#endif
+};
+
+#ifndef _WIN32
+// The temporary file being written, for the signal handler: its name, and
+// whether it exists.  Both change only with the terminating signals
+// blocked.
+constexpr std::size_t TemporaryNameSize = PATH_MAX + 1;
+char TemporaryName[TemporaryNameSize];
+volatile std::sig_atomic_t TemporaryNoted = 0;
+#endif
+
+}  // namespace
 
 void Flush(Writer& W) {
   if (W.Failed != 0 || W.Pending.empty()) return;
@@ -82,9 +124,19 @@ int CreateTemporaryBeside(const std::string& Target, std::string& Path) {
   }
   return -1;
 #else
-  std::string Pattern = Folder + "." + Base + ".XXXXXX";
-  const int Fd = mkstemp(Pattern.data());
-  Path = Pattern;
+  const std::string Pattern = Folder + "." + Base + ".XXXXXX";
+  if (Pattern.size() >= TemporaryNameSize) {
+    errno = ENAMETOOLONG;
+    return -1;
+  }
+  int Fd = -1;
+  {
+    const TerminatingSignalsBlocked Blocked;
+    std::memcpy(TemporaryName, Pattern.c_str(), Pattern.size() + 1);
+    Fd = mkstemp(TemporaryName);
+    if (Fd >= 0) TemporaryNoted = 1;
+  }
+  Path = TemporaryName;
   if (Fd < 0) return Fd;
   // The permissions of the file replaced, or of a new file.
   struct stat Old;
@@ -109,18 +161,105 @@ int CloseFd(int Fd) {
 #endif
 }
 
+#ifndef _WIN32
+namespace {
+
+// The digits of Text as a descriptor number: true with N for 1 to 9
+// decimal digits and nothing else.
+bool DigitsOf(const std::string& Text, int& N) {
+  if (Text.empty() || Text.size() > 9) return false;
+  N = 0;
+  for (const char C : Text) {
+    if (C < '0' || C > '9') return false;
+    N = N * 10 + (C - '0');
+  }
+  return true;
+}
+
+// Whether Path names a file descriptor of this process in the forms of the
+// system: /dev/stdin, /dev/stdout, /dev/stderr, /dev/fd/N, and
+// /proc/P/fd/N or /proc/P/task/T/fd/N with P self, thread-self or this
+// process's number.  Returned: true with the descriptor in Fd.
+bool DescriptorNamed(const std::string& Path, int& Fd) {
+  const char* const Standard[] = {"/dev/stdin", "/dev/stdout", "/dev/stderr"};
+  for (int N = 0; N < 3; ++N) {
+    if (Path == Standard[N]) {
+      Fd = N;
+      return true;
+    }
+  }
+  const std::size_t Slash = Path.find_last_of('/');
+  if (Slash == std::string::npos || !DigitsOf(Path.substr(Slash + 1), Fd)) return false;
+  const std::string Folder = Path.substr(0, Slash);
+  if (Folder == "/dev/fd" || Folder == "/proc/self/fd" || Folder == "/proc/thread-self/fd") return true;
+  const std::string Own = "/proc/" + std::to_string(getpid());
+  if (Folder == Own + "/fd") return true;
+  const std::string Task = Own + "/task/";
+  if (Folder.compare(0, Task.size(), Task) != 0 || Folder.size() < Task.size() + 3) return false;
+  int Thread = 0;
+  return Folder.compare(Folder.size() - 3, 3, "/fd") == 0 &&
+         DigitsOf(Folder.substr(Task.size(), Folder.size() - 3 - Task.size()), Thread);
+}
+
+// Follows Target through its symbolic links, each folder on the way made
+// canonical, until a name for a descriptor of this process turns up.
+// Returned: true with the descriptor in Fd; false where the links end
+// elsewhere, or in nothing.
+bool LeadsToDescriptor(const std::string& Target, int& Fd) {
+  std::string Path = Target;
+  // As many links as the system follows in one name at most.
+  for (int Hop = 0; Hop < 40; ++Hop) {
+    if (DescriptorNamed(Path, Fd)) return true;
+    const std::size_t Slash = Path.find_last_of('/');
+    const std::string Folder = Slash == std::string::npos ? "." : Slash == 0 ? "/" : Path.substr(0, Slash);
+    const std::string Base = Slash == std::string::npos ? Path : Path.substr(Slash + 1);
+    char* Canonical = realpath(Folder.c_str(), nullptr);
+    if (Canonical == nullptr) return false;
+    const std::string Where = std::string(Canonical) == "/" ? std::string() : std::string(Canonical);
+    std::free(Canonical);
+    const std::string Joined = Where + "/" + Base;
+    if (DescriptorNamed(Joined, Fd)) return true;
+    struct stat Link;
+    if (lstat(Joined.c_str(), &Link) != 0 || !S_ISLNK(Link.st_mode)) return false;
+    std::string Text(PATH_MAX, '\0');
+    const ssize_t N = readlink(Joined.c_str(), Text.data(), Text.size());
+    if (N <= 0 || static_cast<std::size_t>(N) >= Text.size()) return false;
+    Text.resize(static_cast<std::size_t>(N));
+    Path = Text[0] == '/' ? Text : Where + "/" + Text;
+  }
+  return false;
+}
+
+}  // namespace
+#endif
+
 OutputTarget OutputTargetOf(const std::string& Target) {
   OutputTarget T;
   T.File = Target;
 #ifndef _WIN32
+  int Fd = -1;
+  if (LeadsToDescriptor(Target, Fd)) {
+    if (fcntl(Fd, F_GETFL) < 0) {
+      T.Refusal = std::strerror(EBADF);
+    } else {
+      T.InPlace = true;
+      T.Descriptor = Fd;
+    }
+    return T;
+  }
+  struct stat Link;
+  if (lstat(Target.c_str(), &Link) != 0) return T;  // a new file, or the error of its creation
+  const bool IsLink = S_ISLNK(Link.st_mode);
   struct stat Found;
-  if (stat(Target.c_str(), &Found) != 0) return T;
+  if (stat(Target.c_str(), &Found) != 0) {
+    T.Refusal = errno == ENOENT && IsLink ? "symbolic link to a missing file" : std::strerror(errno);
+    return T;
+  }
   if (!S_ISREG(Found.st_mode)) {
     T.InPlace = true;
     return T;
   }
-  struct stat Link;
-  if (lstat(Target.c_str(), &Link) == 0 && S_ISLNK(Link.st_mode)) {
+  if (IsLink) {
     if (char* Resolved = realpath(Target.c_str(), nullptr)) {
       T.File = Resolved;
       std::free(Resolved);
@@ -142,6 +281,23 @@ bool RenameOver(const std::string& From, const std::string& To) {
 #ifdef _WIN32
   return MoveFileExA(From.c_str(), To.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 #else
-  return std::rename(From.c_str(), To.c_str()) == 0;
+  const TerminatingSignalsBlocked Blocked;
+  if (std::rename(From.c_str(), To.c_str()) != 0) return false;
+  TemporaryNoted = 0;
+  return true;
+#endif
+}
+
+void RemoveTemporary(const std::string& Path) {
+  const TerminatingSignalsBlocked Blocked;
+  std::remove(Path.c_str());
+#ifndef _WIN32
+  TemporaryNoted = 0;
+#endif
+}
+
+void RemoveTemporaryAfterSignal() {
+#ifndef _WIN32
+  if (TemporaryNoted != 0) unlink(TemporaryName);
 #endif
 }

@@ -3,10 +3,35 @@
 #include "progress.h"
 
 #include <cmath>
+#include <csignal>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 #include "common/number_text.h"
 
 namespace {
+
+// The width of the line standing on standard error, characters; 0 when
+// none.
+volatile std::sig_atomic_t WidthOnScreen = 0;
+
+void WriteToError(const char* Data, std::size_t Size) {
+#ifdef _WIN32
+  (void)_write(2, Data, static_cast<unsigned>(Size));
+#else
+  // Nothing more can be done about a failure here.
+  while (Size > 0) {
+    const ssize_t N = write(2, Data, Size);
+    if (N <= 0) return;
+    Data += N;
+    Size -= static_cast<std::size_t>(N);
+  }
+#endif
+}
 
 // Whole seconds as M:SS, or H:MM:SS from an hour on.
 void AppendDuration(std::string& Out, uint64_t Seconds) {
@@ -69,6 +94,7 @@ bool UpdateProgress(ProgressState& State, uint64_t Done, double Now, std::string
   State.Width = Text.size() > State.Width ? Text.size() : State.Width;
   State.LastDraw = Now;
   State.Drawn = true;
+  WidthOnScreen = static_cast<std::sig_atomic_t>(State.Width);
   return true;
 }
 
@@ -78,4 +104,18 @@ void EndProgress(ProgressState& State, std::string& Out) {
   Out.append(State.Width, ' ');
   Out.push_back('\r');
   State.Drawn = false;
+  WidthOnScreen = 0;
+}
+
+void EraseProgressAfterSignal() {
+  static const char Blanks[] = "                                                                ";
+  std::size_t Left = static_cast<std::size_t>(WidthOnScreen);
+  if (Left == 0) return;
+  WriteToError("\r", 1);
+  while (Left > 0) {
+    const std::size_t N = Left < sizeof Blanks - 1 ? Left : sizeof Blanks - 1;
+    WriteToError(Blanks, N);
+    Left -= N;
+  }
+  WriteToError("\r", 1);
 }

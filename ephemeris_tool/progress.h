@@ -42,3 +42,10 @@ bool UpdateProgress(ProgressState& State, uint64_t Done, double Now, std::string
 // Appends what erases a drawn line: a carriage return, blanks over it and
 // a carriage return.  Nothing when no line was drawn.
 void EndProgress(ProgressState& State, std::string& Out);
+
+// The width of the line that UpdateProgress drew last in this process, or
+// 0 once EndProgress has erased it, is kept for EraseProgressAfterSignal.
+// Writes to standard error (descriptor 2) what EndProgress would append
+// for that line, when a signal ends the run with the line standing.
+// Async-signal-safe: write only.
+void EraseProgressAfterSignal();

@@ -373,7 +373,7 @@ int RunRotations(const ToolRequest& Request, Writer& W, const ToolStreams& Strea
     const JulianDate Start = sunpole::CarringtonRotationStart(N);
     if (!(Start <= Request.TimingTo)) break;
     if (Start < Request.TimingFrom) continue;
-    TimingCells(N, Start, Text, Cells);
+    TimingCells(N, Start, true, Text, Cells);
     AppendTableRow(W.Pending, RotationTable, Cells, Request.Table);
     FlushIfFull(W);
   }
@@ -396,7 +396,7 @@ int RunPassages(const ToolRequest& Request, Writer& W, const ToolStreams& Stream
     if (!(Passage <= Request.TimingTo)) break;
     // The rotation number is N + (360 - L0) / 360 there, L0 the longitude.
     const int64_t N = static_cast<int64_t>(std::floor(CarringtonRotation(Passage) - Part + 0.5L));
-    TimingCells(N, Passage, Text, Cells);
+    TimingCells(N, Passage, Part == 0.0L, Text, Cells);
     AppendTableRow(W.Pending, PassageTable, Cells, Request.Table);
     FlushIfFull(W);
     From = Passage + 1.0L;
@@ -433,6 +433,17 @@ int RunToolRequest(const ToolRequest& Request, const ToolStreams& Streams) {
   }
   const std::string What = Request.OutputOption + " " + Request.OutputFile;
   const OutputTarget Target = OutputTargetOf(Request.OutputFile);
+  if (!Target.Refusal.empty()) {
+    ReportError(Streams.Error, ToolName, What, "cannot write: " + Target.Refusal);
+    return ExitWriteFailure;
+  }
+  if (Target.Descriptor >= 0) {
+    // Written as to "-": in place, at the descriptor's own offset.
+    int Fd = Target.Descriptor;
+    Writer W{Fd == 1 ? Streams.Output : ByteSink{WriteFd, &Fd}, What, true, {}, 0};
+    W.Pending.reserve(OutputBlock + 1024);
+    return RunMode(Request, W, Streams);
+  }
   std::string Temporary;
   int Fd = Target.InPlace ? OpenInPlace(Target.File) : CreateTemporaryBeside(Target.File, Temporary);
   if (Fd < 0) {
@@ -459,7 +470,7 @@ int RunToolRequest(const ToolRequest& Request, const ToolStreams& Streams) {
   if (Code == ExitSuccess && CloseError != 0) Code = FileFailure(Streams, What, "write", CloseError);
   if (Target.InPlace) return Code;
   if (Code == ExitSuccess && !RenameOver(Temporary, Target.File)) Code = FileFailure(Streams, What, "write", errno);
-  if (Code != ExitSuccess) std::remove(Temporary.c_str());
+  if (Code != ExitSuccess) RemoveTemporary(Temporary);
   return Code;
 }
 

@@ -73,14 +73,27 @@ int CreateTemporaryBeside(const std::string& Target, std::string& Path);
 // Closes Fd.  Returned: 0, or -1 with errno set.
 int CloseFd(int Fd);
 
-// Where the rows for Target go.  A target that exists and is not a regular
-// file (a device such as /dev/null or /dev/stdout, a FIFO) is written in
-// place: it has no old contents to keep, and a file renamed over it would
-// take its name.  A symbolic link to a file stays a link: the file it
-// names is the one replaced.
+// Where the rows for Target go.
+//
+// - A name for an open file descriptor of this process: /dev/stdin,
+//   /dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N (or the process's
+//   own number for self), or a symbolic link that leads to one of these.
+//   The rows are written to that descriptor itself, as with "-": a file
+//   opened for appending keeps what it holds, and the bytes written before
+//   and after by others sharing the descriptor stay in their order.
+// - A target that exists and is not a regular file (a device such as
+//   /dev/null, a FIFO) is written in place: it has no old contents to keep,
+//   and a file renamed over it would take its name.
+// - A symbolic link to a regular file stays a link: the file it names is
+//   the one replaced.
+// - A symbolic link that leads to nothing, or a descriptor name for a
+//   descriptor that is not open, is refused: a file put in its place would
+//   replace the link (or a system's /dev/stdout).
 struct OutputTarget {
   bool InPlace = false;
-  std::string File;  // the file to replace, or to write in place
+  int Descriptor = -1;  // the descriptor to write to, or -1
+  std::string File;     // the file to replace, or to write in place
+  std::string Refusal;  // when not empty, why nothing can be written
 };
 
 OutputTarget OutputTargetOf(const std::string& Target);
@@ -90,6 +103,22 @@ OutputTarget OutputTargetOf(const std::string& Target);
 // Returned: the file descriptor, or -1 with errno set
 int OpenInPlace(const std::string& Target);
 
-// Renames From over To, replacing To at once.  Returned: true when done;
-// false with errno set.
+// Renames the temporary file From over To, replacing To at once.
+//
+// Returned: true when done; false with errno set
 bool RenameOver(const std::string& From, const std::string& To);
+
+// Removes the temporary file Path after a failure.
+void RemoveTemporary(const std::string& Path);
+
+// ---------------------------------------------------------------- signals
+
+// The temporary file of -o is noted, from its creation by
+// CreateTemporaryBeside until RenameOver or RemoveTemporary, in a static
+// buffer, so that a signal that ends the run can remove it.  Each of these
+// steps runs with SIGINT, SIGTERM and SIGHUP blocked, so that the file and
+// its note never part.
+
+// Removes the temporary file noted, if any.  Async-signal-safe: one unlink
+// of a name prepared before.
+void RemoveTemporaryAfterSignal();

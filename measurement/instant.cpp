@@ -171,7 +171,7 @@ bool ParseInstant(std::string_view Text, Instant& Result, std::string& Problem) 
   const CalendarDate Date{Day, Month, Y};
   const CalendarDate Back = DateOfDayNumber(DayNumberOf(Date));
   if (Back.Day != Day || Back.Month != Month || Back.Year != Y) {
-    if (Y == 1582 && Month == 10 && Day >= 5 && Day <= 14)
+    if (sunpole::IsSkippedDate(Date))
       Problem = "1582-10-05 to 1582-10-14 do not exist: the Gregorian calendar follows "
                 "1582-10-04 with 1582-10-15";
     else

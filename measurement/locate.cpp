@@ -57,11 +57,6 @@ std::size_t SkipBlanks(std::string_view Text, std::size_t Pos) {
   return Pos;
 }
 
-// Angles of the spot positions in degrees, as the library's, with pi to
-// full extended precision.
-long double Radians(long double Degrees) { return Degrees * sunpole::DegreesToRadians; }
-long double Degrees(long double Radians) { return Radians * sunpole::DegreesPerRadian; }
-
 // The sines, cosines and arctangents are the library's own, the square
 // root the x87's, so that every build writes the same digits.
 
@@ -69,9 +64,11 @@ long double Degrees(long double Radians) { return Radians * sunpole::DegreesPerR
 long double Length(long double X, long double Y) { return std::sqrt(X * X + Y * Y); }
 
 // The instant of a Julian Date rounded to the whole second (a half rounds
-// up, before the year -4712 too): the timings are found to a second.
-void AppendInstantToSecond(std::string& Out, JulianDate JD) {
-  const long double Seconds = std::floor((JD + 0.5L) * 86400.0L + 0.5L);
+// up, before the year -4712 too), or with Up to the next whole second: the
+// timings are found to a second.
+void AppendInstantToSecond(std::string& Out, JulianDate JD, bool Up) {
+  const long double Exact = (JD + 0.5L) * 86400.0L;
+  const long double Seconds = Up ? std::ceil(Exact) : std::floor(Exact + 0.5L);
   const Nanoseconds Count =
       static_cast<Nanoseconds>(static_cast<int64_t>(Seconds)) * NanosecondsPerSecond;
   AppendInstant(Out, InstantOfNanoseconds(Count));
@@ -412,7 +409,7 @@ bool DiscOffsetOf(const MeasurementFrame& Frame, long double X, long double Y, D
         return false;
       }
       long double S = 0.0L, C = 0.0L;
-      sunpole::SineCosine(Radians(Y), S, C);
+      sunpole::SineCosine(Y * sunpole::FullDegreesToRadians, S, C);
       West = -X * S;
       North = X * C;
       break;
@@ -423,7 +420,7 @@ bool DiscOffsetOf(const MeasurementFrame& Frame, long double X, long double Y, D
       const long double Right = X - Frame.CentreX;
       const long double Up = Frame.CentreY - Y;
       long double S = 0.0L, C = 0.0L;
-      sunpole::SineCosine(Radians(Frame.North), S, C);
+      sunpole::SineCosine(Frame.North * sunpole::FullDegreesToRadians, S, C);
       const long double Along = Right * C + Up * S;
       West = Frame.Mirror ? -Along : Along;
       North = Up * C - Right * S;
@@ -558,7 +555,8 @@ void WhereCells(std::string_view InstantText, const DiscOffset& Offset, bool Vis
                 Cell (&Cells)[6]) {
   const long double R = Length(Offset.West, Offset.North);
   // Position angle: from north (y) toward east (-x).
-  long double Theta = R == 0.0L ? 0.0L : Degrees(sunpole::ArcTangent2(-Offset.West, Offset.North));
+  long double Theta =
+      R == 0.0L ? 0.0L : sunpole::ArcTangent2(-Offset.West, Offset.North) * sunpole::FullDegreesPerRadian;
   if (Theta < 0.0L) Theta = Theta + 360.0L;
   Cells[0].Text = InstantText;
   Cells[1].Number = R;
@@ -575,26 +573,30 @@ void AppendWhereRow(std::string& Out, std::string_view InstantText, const DiscOf
   AppendTableRow(Out, WhereTable, Cells, Options);
 }
 
-void TimingCells(int64_t Rotation, JulianDate JD, std::string& InstantText, Cell (&Cells)[3]) {
+void TimingCells(int64_t Rotation, JulianDate JD, bool Up, std::string& InstantText,
+                 Cell (&Cells)[3]) {
   InstantText.clear();
-  AppendInstantToSecond(InstantText, JD);
+  AppendInstantToSecond(InstantText, JD, Up);
   Cells[0].Whole = Rotation;
   Cells[1].Text = InstantText;
-  Cells[2].Number = JD;
+  // Rounded up at the decimals written, as the instant is.
+  const long double Scale = 1000000.0L;  // 10^JulianDateDecimals
+  static_assert(JulianDateDecimals == 6, "Scale is 10^JulianDateDecimals");
+  Cells[2].Number = Up ? std::ceil(JD * Scale) / Scale : JD;
 }
 
 void AppendRotationRow(std::string& Out, int64_t Rotation, JulianDate JD,
                        const TableOptions& Options) {
   std::string Text;
   Cell Cells[3];
-  TimingCells(Rotation, JD, Text, Cells);
+  TimingCells(Rotation, JD, true, Text, Cells);
   AppendTableRow(Out, RotationTable, Cells, Options);
 }
 
-void AppendPassageRow(std::string& Out, int64_t Rotation, JulianDate JD,
+void AppendPassageRow(std::string& Out, int64_t Rotation, JulianDate JD, bool Start,
                       const TableOptions& Options) {
   std::string Text;
   Cell Cells[3];
-  TimingCells(Rotation, JD, Text, Cells);
+  TimingCells(Rotation, JD, Start, Text, Cells);
   AppendTableRow(Out, PassageTable, Cells, Options);
 }

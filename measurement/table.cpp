@@ -12,8 +12,6 @@ using namespace sunpole;
 
 namespace {
 
-long double Degrees(double Radians) { return TableDegrees(static_cast<long double>(Radians)); }
-
 // Rotations of this magnitude and beyond (2^40, far outside the accepted
 // years) are written rounded: the exact cut below needs |Rotation| < 2^40.
 constexpr long double LargestCutRotation = 1099511627776.0L;
@@ -75,9 +73,9 @@ void AppendLongitude(std::string& Out, long double L0, int32_t Decimals) {
 RowValues ComputeRow(JulianDate JD) {
   const AxisOrientation Axis = SolarOrientationAt(JD);
   RowValues Values;
-  Values.P = Degrees(Axis.P);
-  Values.B0 = Degrees(Axis.B0);
-  Values.L0 = Degrees(Axis.L0);
+  Values.P = TableDegrees(Axis.P);
+  Values.B0 = TableDegrees(Axis.B0);
+  Values.L0 = TableDegrees(Axis.L0);
   Values.Rotation = CarringtonRotationOf(JD, Axis);
   return Values;
 }

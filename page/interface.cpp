@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -21,6 +22,10 @@
 
 #include "common/byte_io.h"
 #include "measurement/instant.h"
+#include "measurement/locate.h"
+#include "picture/exif.h"
+#include "picture/fits.h"
+#include "picture/limb_fit.h"
 #include "measurement/table.h"
 #include "sunpole/angles.h"
 #include "sunpole/extended_trig.h"
@@ -131,6 +136,56 @@ std::string ErrorLine(const std::string& Argument, const std::string& Problem) {
   return Line;
 }
 
+
+// The image form of --locate turned back: the pixel at which a point of the
+// disc (units of the apparent radius, x west, y north) stands in a picture
+// whose disc has its centre at (CentreX, CentreY) and radius Radius, pixels,
+// with celestial north North degrees counterclockwise from up.
+void PixelOfDiscPoint(const sunpole::DiscPoint& Point, double CentreX, double CentreY,
+                      double Radius, double North, bool Mirror, double& Column, double& Row) {
+  long double S = 0.0L, C = 0.0L;
+  sunpole::SineCosine(static_cast<long double>(North) * sunpole::FullDegreesToRadians, S, C);
+  const long double West = Point.X, NorthOffset = Point.Y;
+  const long double Along = Mirror ? -West : West;
+  const long double Right = Along * C - NorthOffset * S;
+  const long double Up = Along * S + NorthOffset * C;
+  Column = static_cast<double>(CentreX + Right * Radius);
+  Row = static_cast<double>(CentreY - Up * Radius);
+}
+
+// A fitted disc as the page reads it: "ok", centre x and y, radius and
+// residual (pixels, 17 significant digits), the points used, and the same
+// four numbers as the page shows them (2 decimals for the centre and the
+// radius, 3 for the residual); or "error" and the reason.
+const char* ReturnedDisc(const sunpole::DiscFit& Fit) {
+  if (!Fit.Found) return Returned("error\t" + Fit.Reason);
+  char Text[256];
+  std::snprintf(Text, sizeof Text, "ok\t%.17g\t%.17g\t%.17g\t%.17g\t%d\t", Fit.CentreX, Fit.CentreY,
+                Fit.Radius, Fit.Residual, static_cast<int>(Fit.PointsUsed));
+  std::string Out = Text;
+  AppendNumber(Out, Fit.CentreX, 2);
+  Out += '\t';
+  AppendNumber(Out, Fit.CentreY, 2);
+  Out += '\t';
+  AppendNumber(Out, Fit.Radius, 2);
+  Out += '\t';
+  AppendNumber(Out, Fit.Residual, 3);
+  return Returned(Out);
+}
+
+// The FITS picture last read: its grey levels stay here for the page to
+// show and to fit.
+sunpole::FitsPicture LastFits;
+
+// The page's own limit on a picture's size: a browser holds it four bytes
+// a pixel in a canvas and once more in the core, and no canvas is wider or
+// taller than 16384 px in every browser.
+constexpr int64_t PageLargestSide = 16384;
+constexpr int64_t PageLargestPixels = 50000000;
+
+uint32_t BigEndian32(const uint8_t* B) {
+  return (uint32_t{B[0]} << 24) | (uint32_t{B[1]} << 16) | (uint32_t{B[2]} << 8) | uint32_t{B[3]};
+}
 }  // namespace
 
 extern "C" {
@@ -242,20 +297,339 @@ EMSCRIPTEN_KEEPALIVE const char* sunpole_image_point(const char* Instant, double
           ? sunpole::DiscPointOfCentralMeridianDistance(Geometry, Latitude, Longitude, Point)
           : sunpole::DiscPointOfCarringtonLongitude(Geometry, Latitude, Longitude, Point);
   if (!Found) return Returned("error\tno such place (latitude -90 to 90, a finite longitude)");
-  // The image form of --locate turned back: its West and North from the
-  // picture's right and up are the rotation by the angle of north.
-  long double S = 0.0L, C = 0.0L;
-  sunpole::SineCosine(static_cast<long double>(North) * sunpole::DegreesToRadians, S, C);
-  const long double West = Point.X, NorthOffset = Point.Y;
-  const long double Along = Mirror != 0 ? -West : West;
-  const long double Right = Along * C - NorthOffset * S;
-  const long double Up = Along * S + NorthOffset * C;
-  const double Column = static_cast<double>(CentreX + Right * Radius);
-  const double Row = static_cast<double>(CentreY - Up * Radius);
+  double Column = 0.0, Row = 0.0;
+  PixelOfDiscPoint(Point, CentreX, CentreY, Radius, North, Mirror != 0, Column, Row);
   char Text[96];
   std::snprintf(Text, sizeof Text, "ok\t%.17g\t%.17g\t%s\t%.17g", Column, Row,
                 Point.Visible ? "visible" : "hidden", Point.Mu);
   return Returned(Text);
+}
+
+
+// The disc of a picture from its pixels, four bytes a pixel (red, green,
+// blue, alpha, as a canvas holds them), row by row from the top: the limb
+// fit on the luminance 0.299 R + 0.587 G + 0.114 B, rounded.
+//
+// Given:    Pixels  Width * Height * 4 bytes in the core's memory
+// Returned: as ReturnedDisc
+EMSCRIPTEN_KEEPALIVE const char* sunpole_fit_rgba(const uint8_t* Pixels, int Width, int Height) {
+  if (Width < 1 || Height < 1 || int64_t{Width} * Height > PageLargestPixels) {
+    return ReturnedDisc(sunpole::FitLimb(nullptr, 0, 0));
+  }
+  const std::size_t Count = static_cast<std::size_t>(Width) * static_cast<std::size_t>(Height);
+  std::vector<uint8_t> Grey(Count);
+  for (std::size_t K = 0; K < Count; ++K) {
+    const uint8_t* P = Pixels + 4 * K;
+    Grey[K] = static_cast<uint8_t>((299 * P[0] + 587 * P[1] + 114 * P[2] + 500) / 1000);
+  }
+  return ReturnedDisc(sunpole::FitLimb(Grey.data(), Width, Height));
+}
+
+// The disc of the FITS picture last read by sunpole_fits.
+EMSCRIPTEN_KEEPALIVE const char* sunpole_fit_fits() {
+  if (!LastFits.Read) return Returned("error\tno FITS picture is loaded");
+  return ReturnedDisc(sunpole::FitLimb(LastFits.Pixels.data(), LastFits.Width, LastFits.Height));
+}
+
+// The least-squares circle through points clicked on the limb.
+//
+// Given:    Points  "X,Y" per line, pixels
+// Returned: as ReturnedDisc
+EMSCRIPTEN_KEEPALIVE const char* sunpole_circle(const char* Points) {
+  std::vector<sunpole::ImagePoint> Read;
+  for (const std::string& Line : Lines(Points)) {
+    long double X = 0.0L, Y = 0.0L;
+    std::string Problem;
+    if (!ParseDecimalPair(Line, X, Y, Problem)) return Returned("error\t" + Line + ": " + Problem);
+    Read.push_back({static_cast<double>(X), static_cast<double>(Y)});
+  }
+  return ReturnedDisc(sunpole::CircleThroughPoints(Read));
+}
+
+// What kind of picture a file holds and its size in pixels, from its first
+// bytes, before anything is decoded.
+//
+// Given:    Bytes, Size  the file
+// Returned: "png" or "jpeg", the width and the height; "fits"; or "error"
+//           and why the page does not take it: not a picture it reads, a
+//           PNG or JPEG whose end is missing, or one larger than the page
+//           holds
+EMSCRIPTEN_KEEPALIVE const char* sunpole_picture_kind(const uint8_t* Bytes, int Size) {
+  const std::size_t N = Size > 0 ? static_cast<std::size_t>(Size) : 0;
+  std::string Kind;
+  int64_t Width = -1, Height = -1;
+  static const uint8_t PngSignature[8] = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
+  if (N >= 6 && std::memcmp(Bytes, "SIMPLE", 6) == 0) return Returned("fits");
+  if (N >= 8 && std::memcmp(Bytes, PngSignature, 8) == 0) {
+    if (N < 24 || std::memcmp(Bytes + 12, "IHDR", 4) != 0) {
+      return Returned("error\tthe PNG file is damaged: it has no image header");
+    }
+    Kind = "png";
+    Width = BigEndian32(Bytes + 16);
+    Height = BigEndian32(Bytes + 20);
+    static const uint8_t End[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xae, 0x42, 0x60, 0x82};
+    if (N < 24 + 12 || std::memcmp(Bytes + N - 12, End, 12) != 0) {
+      return Returned("error\tthe PNG file is truncated: its end is missing");
+    }
+  } else if (N >= 3 && Bytes[0] == 0xff && Bytes[1] == 0xd8 && Bytes[2] == 0xff) {
+    Kind = "jpeg";
+    // The segments up to the first frame header (SOF0 to SOF15 but DHT,
+    // JPG and DAC), each with its length.
+    std::size_t At = 2;
+    while (At + 4 <= N) {
+      if (Bytes[At] != 0xff) break;
+      const uint8_t Marker = Bytes[At + 1];
+      if (Marker == 0xff) { ++At; continue; }
+      if (Marker == 0xd8 || Marker == 0x01 || (Marker >= 0xd0 && Marker <= 0xd7)) { At += 2; continue; }
+      if (Marker == 0xd9 || Marker == 0xda) break;
+      const std::size_t Length = (std::size_t{Bytes[At + 2]} << 8) | Bytes[At + 3];
+      if (Length < 2) break;
+      if (Marker >= 0xc0 && Marker <= 0xcf && Marker != 0xc4 && Marker != 0xc8 && Marker != 0xcc) {
+        if (At + 9 <= N) {
+          Height = (int64_t{Bytes[At + 5]} << 8) | Bytes[At + 6];
+          Width = (int64_t{Bytes[At + 7]} << 8) | Bytes[At + 8];
+        }
+        break;
+      }
+      At += 2 + Length;
+    }
+    if (Width < 0) return Returned("error\tthe JPEG file is damaged or truncated: it has no frame header");
+    // The end of image marker, at the end or followed by padding.
+    std::size_t Last = N;
+    while (Last > 0 && (Bytes[Last - 1] == 0x00 || Bytes[Last - 1] == 0xff || Bytes[Last - 1] == 0x0a ||
+                        Bytes[Last - 1] == 0x0d || Bytes[Last - 1] == 0x20) && !(Last >= 2 && Bytes[Last - 2] == 0xff && Bytes[Last - 1] == 0xd9)) {
+      --Last;
+    }
+    if (Last < 2 || Bytes[Last - 2] != 0xff || Bytes[Last - 1] != 0xd9) {
+      return Returned("error\tthe JPEG file is truncated: its end is missing");
+    }
+  } else {
+    return Returned("error\tthe file is not a picture the page reads (PNG, JPEG or FITS)");
+  }
+  if (Width < 1 || Height < 1) return Returned("error\tthe picture has no pixels");
+  if (Width > PageLargestSide || Height > PageLargestSide || Width * Height > PageLargestPixels) {
+    return Returned("error\tthe picture is " + std::to_string(Width) + " x " + std::to_string(Height) +
+                    " pixels: the page takes at most " + std::to_string(PageLargestSide) +
+                    " on a side and 50 million in all");
+  }
+  return Returned(Kind + '\t' + std::to_string(Width) + '\t' + std::to_string(Height));
+}
+
+// Reads a FITS file; its grey levels stay in the core (sunpole_fits_pixels)
+// until the next file.
+//
+// Given:    Bytes, Size  the file
+// Returned: "ok", the width and the height, the instant of DATE-OBS as the
+//           command reads it (empty without one), then "wcs" with the
+//           disc's centre x and y, radius (pixels), the angle of the Sun's
+//           north pole (degrees counterclockwise from up) and "mirror" or
+//           "direct", or "nowcs" and why; or "error" and why the file is
+//           refused
+EMSCRIPTEN_KEEPALIVE const char* sunpole_fits(const uint8_t* Bytes, int Size) {
+  sunpole::FitsPicture Picture =
+      sunpole::ReadFits(Bytes, Size > 0 ? static_cast<std::size_t>(Size) : 0);
+  if (!Picture.Read) return Returned("error\tthe FITS file is refused: " + Picture.Problem);
+  if (int64_t{Picture.Width} * Picture.Height > PageLargestPixels) {
+    return Returned("error\tthe picture is " + std::to_string(Picture.Width) + " x " +
+                    std::to_string(Picture.Height) + " pixels: the page takes at most 50 million");
+  }
+  std::string Instant;
+  if (!sunpole::FitsInstantText(Picture.Header, Instant)) Instant.clear();
+  const sunpole::WcsDisc Disc = sunpole::DiscFromWcs(Picture);
+  LastFits = std::move(Picture);
+  char Text[320];
+  if (Disc.Found) {
+    std::snprintf(Text, sizeof Text, "\twcs\t%.17g\t%.17g\t%.17g\t%.17g\t%s", Disc.CentreX,
+                  Disc.CentreY, Disc.Radius, Disc.SolarNorth, Disc.Mirror ? "mirror" : "direct");
+  } else {
+    std::snprintf(Text, sizeof Text, "\tnowcs\t%s", Disc.Problem.c_str());
+  }
+  return Returned("ok\t" + std::to_string(LastFits.Width) + '\t' + std::to_string(LastFits.Height) +
+                  '\t' + Instant + Text);
+}
+
+// The grey levels of the FITS picture last read, Width * Height bytes, top
+// row first.
+EMSCRIPTEN_KEEPALIVE const uint8_t* sunpole_fits_pixels() { return LastFits.Pixels.data(); }
+
+// The instant a JPEG photograph was taken, from its Exif data.
+//
+// Returned: "ok", the instant's text, and "offset" or "clock" (no offset:
+//           the camera's own clock); or "error" and why there is none
+EMSCRIPTEN_KEEPALIVE const char* sunpole_exif(const uint8_t* Bytes, int Size) {
+  const sunpole::ExifInstant Found =
+      sunpole::ReadExifInstant(Bytes, Size > 0 ? static_cast<std::size_t>(Size) : 0);
+  if (!Found.Found) return Returned("error\t" + Found.Problem);
+  return Returned("ok\t" + Found.Instant + '\t' + (Found.OffsetKnown ? "offset" : "clock"));
+}
+
+// The angle of celestial north in a picture, degrees counterclockwise from
+// up as --north takes it.
+//
+// Given:    Instant  the instant as the command takes it
+//           How      "wcs": X1 is the angle of the Sun's north pole (a
+//                    solar WCS) and Y1..Y2 unused; "drift": a point of the
+//                    picture drifting (drive stopped) from (X1, Y1) to
+//                    (X2, Y2), toward celestial west; "line": a line
+//                    drawn from south (X1, Y1) to north (X2, Y2), celestial
+//           Mirror   nonzero: east lies clockwise of north
+// Returned: "ok", the angle with 6 decimals (as the page sets #north) and
+//           with 2 (as it shows it); or "error" and why
+EMSCRIPTEN_KEEPALIVE const char* sunpole_north(const char* Instant, const char* How, double X1,
+                                               double Y1, double X2, double Y2, int Mirror) {
+  const std::string Kind = How;
+  double North = 0.0;
+  if (Kind == "wcs") {
+    std::string Canonical, Problem;
+    sunpole::JulianDate JD = 0.0L;
+    if (!ReadInstant(Instant, false, Canonical, JD, Problem)) {
+      return Returned("error\t" + ErrorLine(Instant, Problem));
+    }
+    North = sunpole::CelestialNorthOf(X1, static_cast<double>(ComputeRow(JD).P), Mirror != 0);
+  } else {
+    // Direction of (DX, DY) (rows downward) counterclockwise from up.
+    const long double DX = static_cast<long double>(X2) - X1;
+    const long double DY = static_cast<long double>(Y2) - Y1;
+    if (!(DX * DX + DY * DY > 0.25L)) return Returned("error\tthe two points are the same");
+    long double Angle = sunpole::ArcTangent2(-DX, -DY) * sunpole::FullDegreesPerRadian;
+    if (Kind == "drift") {
+      // West is 90 degrees clockwise of north (counterclockwise when
+      // mirrored).
+      Angle += Mirror != 0 ? -90.0L : 90.0L;
+    } else if (Kind != "line") {
+      return Returned("error\tunknown way to north");
+    }
+    while (Angle > 180.0L) Angle -= 360.0L;
+    while (Angle <= -180.0L) Angle += 360.0L;
+    North = static_cast<double>(Angle);
+  }
+  // To a millionth of a degree, the place of a pixel 10^8 px from the
+  // centre; the angles round to 0 rather than -0.
+  if (std::fabs(North) < 5e-7) North = 0.0;
+  std::string Out = "ok\t";
+  AppendNumber(Out, North, 6);
+  Out += '\t';
+  AppendNumber(Out, North, 2);
+  return Returned(Out);
+}
+
+// The heliographic grid of an instant laid over a picture, in the
+// perspective of the reduction: parallels and meridians every Step degrees
+// (meridians from the central one), each drawn through points every
+// degree, cut where they pass behind the limb.
+//
+// Given:    Instant, the disc and north as sunpole_image_point; Step
+//           degrees, 5 to 90
+// Returned: "ok" on the first line, then one line per visible piece:
+//           "lat" or "cmd", the value (degrees), then the pixels x y x y
+//           ... (2 decimals), tab separated; or "error" and why
+EMSCRIPTEN_KEEPALIVE const char* sunpole_grid(const char* Instant, double CentreX, double CentreY,
+                                              double Radius, double North, int Mirror, int Step) {
+  std::string Canonical, Problem;
+  sunpole::JulianDate JD = 0.0L;
+  if (!ReadInstant(Instant, false, Canonical, JD, Problem)) {
+    return Returned("error\t" + ErrorLine(Instant, Problem));
+  }
+  if (Step < 5 || Step > 90) return Returned("error\tthe grid's step is 5 to 90 degrees");
+  const sunpole::DiscGeometry Geometry =
+      sunpole::DiscGeometryAt(JD, sunpole::DiscProjection::Perspective);
+  std::string Out = "ok";
+  // One line of the grid: Value fixed, the other coordinate from -90 to 90
+  // (latitude along a meridian) or -180 to 180 (longitude along a parallel).
+  const auto Trace = [&](bool Parallel, int Value) {
+    std::string Piece;
+    const int From = Parallel ? -180 : -90, To = Parallel ? 180 : 90;
+    const auto Flush = [&]() {
+      if (!Piece.empty()) {
+        Out += '\n';
+        Out += Parallel ? "lat\t" : "cmd\t";
+        Out += std::to_string(Value);
+        Out += Piece;
+      }
+      Piece.clear();
+    };
+    for (int K = From; K <= To; ++K) {
+      sunpole::DiscPoint Point;
+      const bool Found = Parallel ? sunpole::DiscPointOfCentralMeridianDistance(Geometry, Value, K, Point)
+                                  : sunpole::DiscPointOfCentralMeridianDistance(Geometry, K, Value, Point);
+      if (!Found || !Point.Visible) {
+        Flush();
+        continue;
+      }
+      double Column = 0.0, Row = 0.0;
+      PixelOfDiscPoint(Point, CentreX, CentreY, Radius, North, Mirror != 0, Column, Row);
+      Piece += '\t';
+      AppendNumber(Piece, Column, 2);
+      Piece += '\t';
+      AppendNumber(Piece, Row, 2);
+    }
+    Flush();
+  };
+  for (int Latitude = -90 + Step; Latitude < 90; Latitude += Step) Trace(true, Latitude);
+  for (int Cmd = 0; Cmd <= 180; Cmd += Step) {
+    Trace(false, Cmd);
+    if (Cmd != 0 && Cmd != 180) Trace(false, -Cmd);
+  }
+  return Returned(Out);
+}
+
+// A measurement line of the image form for a spot clicked in a picture.
+//
+// Given:    Instant  the instant's text; X, Y the pixel (rounded to 0.01
+//           px); SpotRadius pixels, 0 for no area, else the area pi r^2
+//           (px^2, 2 decimals); Label the group's name or number, control
+//           bytes made blanks
+// Returned: INSTANT X Y AREA|- [LABEL], tab separated, no line end
+EMSCRIPTEN_KEEPALIVE const char* sunpole_measurement_line(const char* Instant, double X, double Y,
+                                                          double SpotRadius, const char* Label) {
+  std::string Out = Instant;
+  Out += '\t';
+  AppendNumber(Out, X, 2);
+  Out += '\t';
+  AppendNumber(Out, Y, 2);
+  Out += '\t';
+  if (SpotRadius > 0.0) {
+    const long double R = SpotRadius;
+    AppendNumber(Out, sunpole::FullPi * R * R, 2);
+  } else {
+    Out += '-';
+  }
+  std::string Text = Label;
+  for (char& C : Text) {
+    if (static_cast<unsigned char>(C) < 0x20 || C == 0x7f) C = ' ';
+  }
+  const std::size_t First = Text.find_first_not_of(' ');
+  if (First != std::string::npos) {
+    Text = Text.substr(First, Text.find_last_not_of(' ') - First + 1);
+    Out += '\t';
+    Out += Text;
+  }
+  return Returned(Out);
+}
+
+// The count of the spots: the groups g (the distinct labels, each spot
+// without a label a group of its own), the spots s and the relative number
+// R = 10 g + s.
+//
+// Given:    Labels  one spot's label per line (LF), blanks around ignored
+// Returned: "g\ts\tR"
+EMSCRIPTEN_KEEPALIVE const char* sunpole_count(const char* Labels, int Spots) {
+  std::vector<std::string> Named;
+  int64_t Groups = 0;
+  std::vector<std::string> Read = Lines(Labels);
+  for (int K = 0; K < Spots; ++K) {
+    std::string Label = K < static_cast<int>(Read.size()) ? Read[static_cast<std::size_t>(K)] : "";
+    const std::size_t First = Label.find_first_not_of(" \t");
+    Label = First == std::string::npos ? "" : Label.substr(First, Label.find_last_not_of(" \t") - First + 1);
+    if (Label.empty()) {
+      ++Groups;
+    } else if (std::find(Named.begin(), Named.end(), Label) == Named.end()) {
+      Named.push_back(Label);
+      ++Groups;
+    }
+  }
+  return Returned(std::to_string(Groups) + '\t' + std::to_string(Spots) + '\t' +
+                  std::to_string(10 * Groups + Spots));
 }
 
 }  // extern "C"

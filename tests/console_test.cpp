@@ -83,20 +83,38 @@ TEST_P(LineReaderTest, DeliversLinesThenEndOfInput) {
 INSTANTIATE_TEST_SUITE_P(Rules, LineReaderTest, testing::ValuesIn(LineCases),
                          [](const auto& i) { return std::string(i.param.label); });
 
+// A line of the longest length is delivered whole across many reads; one
+// byte more stops the console with its one report, the output pending
+// handed on first.
 TEST(LineReaderTest, VeryLongLineIsDeliveredWhole) {
-  MemorySource in;
   std::string longLine;
-  for (int i = 0; i < 300000; ++i) longLine += "0123456789";
-  in.Data = longLine + "\r\nnext\n";
+  while (longLine.size() < ConsoleLineLimit) longLine += "0123456789";
+  longLine.resize(ConsoleLineLimit);
+  {
+    MemorySource in;
+    in.Data = longLine + "\r\nnext\n";
+    in.Chunk = 4093;
+    MemorySink out, err;
+    Console con = MemoryConsole(in, out, err);
+    std::string line;
+    ASSERT_EQ(ReadTextLine(con, line), LineRead::Line);
+    EXPECT_EQ(line.size(), longLine.size());
+    EXPECT_TRUE(line == longLine);
+    ASSERT_EQ(ReadTextLine(con, line), LineRead::Line);
+    EXPECT_EQ(line, "next");
+  }
+  MemorySource in;
+  in.Data = longLine + "0\r\nnext\n";
   in.Chunk = 4093;
   MemorySink out, err;
   Console con = MemoryConsole(in, out, err);
+  WriteText(con, "Day: ");
   std::string line;
-  ASSERT_EQ(ReadTextLine(con, line), LineRead::Line);
-  EXPECT_EQ(line.size(), longLine.size());
-  EXPECT_TRUE(line == longLine);
-  ASSERT_EQ(ReadTextLine(con, line), LineRead::Line);
-  EXPECT_EQ(line, "next");
+  EXPECT_EQ(ReadTextLine(con, line), LineRead::Failure);
+  EXPECT_TRUE(con.Stopped);
+  EXPECT_EQ(con.ExitCode, 1);
+  EXPECT_EQ(out.Data, "Day: ");
+  EXPECT_EQ(err.Data, "sunpole: cannot read standard input: a line is longer than 1048576 bytes\r\n");
 }
 
 TEST(LineReaderTest, InterruptedReadsAreRetried) {

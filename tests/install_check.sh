@@ -2,8 +2,11 @@
 # Checks of the installed layout, the manual pages and the packages, run by
 # CTest.  One check per call:
 #
-#   install  BUILD_DIR PREFIX SOURCE_DIR CMAKE
-#                                    fresh cmake --install into PREFIX
+#   install  BUILD_DIR PREFIX SOURCE_DIR CMAKE [PAGE]
+#                                    fresh cmake --install into PREFIX; PAGE
+#                                    is the built sunpole.html, installed as
+#                                    share/sunpole/sunpole.html, or empty
+#                                    where the build makes no page
 #   program  PREFIX BUILD_SUNPOLE    the installed program's default session
 #   ephemeris PREFIX BUILD_TOOL      the installed sunpole-ephemeris
 #   consumer PREFIX SOURCE_DIR WORK_DIR CMAKE CXX GENERATOR
@@ -13,11 +16,13 @@
 #                                    built against the installed package, prints
 #                                    what the page shows
 #   manpage  MAN_FILE                the page renders without a warning
-#   package  BUILD_DIR WORK_DIR CPACK VERSION SOURCE_DIR
+#   package  BUILD_DIR WORK_DIR CPACK VERSION SOURCE_DIR [PAGE]
 #                                    cpack builds the Debian packages, which
 #                                    unpack with dpkg-deb -x into WORK_DIR/root;
-#                                    lintian finds nothing to report, where it
-#                                    is installed
+#                                    the programs' package holds PAGE as
+#                                    /usr/share/sunpole/sunpole.html (none
+#                                    where PAGE is empty); lintian finds
+#                                    nothing to report, where it is installed
 #   packaged ROOT BUILD_SUNPOLE VERSION
 #                                    the programs run from the unpacked package
 #   version  VERSION SOURCE_DIR SUNPOLE_EPHEMERIS
@@ -49,7 +54,7 @@ check_public_headers() {
 }
 
 check_install() {
-  local build=$1 prefix=$2 src=$3 cmake=$4
+  local build=$1 prefix=$2 src=$3 cmake=$4 built_page=${5:-}
   rm -rf "$prefix"
   "$cmake" --install "$build" --prefix "$prefix" >/dev/null || fail "cmake --install failed"
   local f
@@ -72,6 +77,32 @@ check_install() {
   for f in "$src"/docs/*.md "$src"/docs/*.png; do
     cmp -s "$f" "$doc/docs/${f##*/}" || fail "docs/${f##*/} is not installed as it is"
   done
+  check_page "$prefix/share" "$built_page" "the install prefix"
+}
+
+# The page under SHARE (the installed or unpacked share/ folder): where the
+# build made one (PAGE), share/sunpole/sunpole.html holds the same bytes
+# and nothing else is in share/sunpole; where it made none, there is no
+# share/sunpole at all.
+check_page() {
+  local share=$1 page=$2 where=$3
+  if [ -z "$page" ]; then
+    [ ! -e "$share/sunpole" ] || fail "$where holds share/sunpole although the build made no page"
+    return 0
+  fi
+  [ -s "$page" ] || fail "the built page $page is missing or empty"
+  [ -f "$share/sunpole/sunpole.html" ] || fail "share/sunpole/sunpole.html is missing in $where"
+  cmp -s "$page" "$share/sunpole/sunpole.html" ||
+    fail "share/sunpole/sunpole.html in $where differs from the built $page"
+  local listed
+  listed=$(cd "$share/sunpole" && find . ! -name . | sort | tr '\n' ' ')
+  [ "$listed" = "./sunpole.html " ] || fail "share/sunpole in $where holds: $listed"
+  # One file that opens by itself: its policy forbids any request, and it
+  # loads no script or style from elsewhere.
+  grep -qE 'http-equiv="Content-Security-Policy" content="default-src .none.;' \
+    "$share/sunpole/sunpole.html" || fail "the page in $where has no Content-Security-Policy of default-src 'none'"
+  ! grep -qE '<script[^>]* src=|<link[^>]* href=' "$share/sunpole/sunpole.html" ||
+    fail "the page in $where loads a file of its own"
 }
 
 # Runs the installed command, from the prefix, for 2019 February 3 at 0 h:
@@ -220,7 +251,7 @@ check_debian_gzip() {
 }
 
 check_package() {
-  local build=$1 work=$2 cpack=$3 version=$4 src=$5
+  local build=$1 work=$2 cpack=$3 version=$4 src=$5 built_page=${6:-}
   rm -rf "$work"
   mkdir -p "$work" || fail "mkdir $work"
   "$cpack" --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 ||
@@ -276,6 +307,13 @@ check_package() {
     fail "dpkg-deb -c failed"
   ! grep -q '/include/' "$work/programs.list" || fail "sunpole holds headers"
   ! grep -q '/bin/' "$work/dev.list" || fail "sunpole-dev holds programs"
+  # The page belongs to the programs' package.
+  check_page "$root/share" "$built_page" "the packages"
+  ! grep -q '/share/sunpole/' "$work/dev.list" || fail "sunpole-dev holds the page"
+  if [ -n "$built_page" ]; then
+    grep -qE '^-rw-r--r-- .* \./usr/share/sunpole/sunpole\.html$' "$work/programs.list" ||
+      fail "sunpole does not hold /usr/share/sunpole/sunpole.html, readable by all: $(grep -F sunpole.html "$work/programs.list")"
+  fi
   # Debian's own checks of the packages, where lintian is installed (it is
   # not among the tools that tools/install-deps.sh installs).
   if command -v lintian >/dev/null 2>&1; then

@@ -282,6 +282,46 @@ TEST_P(GregorianDateTest, SwitchAtOctoberFifteenth1582) {
 INSTANTIATE_TEST_SUITE_P(Switch, GregorianDateTest, testing::ValuesIn(GregorianCases),
                          [](const auto& i) { return std::string(i.param.label); });
 
+struct SkippedCase {
+  const char* label;
+  CalendarDate Date;
+  bool want;
+};
+
+// The ten dates between 1582 October 4 (Julian) and October 15
+// (Gregorian), and their neighbours.  Day 35 of September 1582 is written
+// before the switch and falls on the Julian October 5; day 115 of September
+// is read as Gregorian (15821015 and later), so is no skipped date.
+constexpr SkippedCase SkippedCases[] = {
+    {"LastJulianDay", {4, 10, 1582}, false},    {"FirstSkipped", {5, 10, 1582}, true},
+    {"MiddleSkipped", {10, 10, 1582}, true},    {"LastSkipped", {14, 10, 1582}, true},
+    {"FirstGregorianDay", {15, 10, 1582}, false}, {"YearBefore", {5, 10, 1581}, false},
+    {"YearAfter", {5, 10, 1583}, false},        {"SeptemberEnd", {30, 9, 1582}, false},
+    {"SeptemberDay35", {35, 9, 1582}, true},    {"SeptemberDay115", {115, 9, 1582}, false},
+    {"FarPast", {10, 10, -4712}, false},
+};
+
+class SkippedDateTest : public testing::TestWithParam<SkippedCase> {};
+
+TEST_P(SkippedDateTest, OnlyTheTenDatesBetweenTheCalendars) {
+  EXPECT_EQ(IsSkippedDate(GetParam().Date), GetParam().want);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gap, SkippedDateTest, testing::ValuesIn(SkippedCases),
+                         [](const auto& i) { return std::string(i.param.label); });
+
+// Every valid date of October 1582 either is skipped or gives its own day
+// number back, never both: the gap is what the round trip of a day number
+// does not give back.
+TEST(SkippedDateTest, ExactlyTheDatesWithoutADayNumberOfTheirOwn) {
+  for (int32_t Day = 1; Day <= 31; ++Day) {
+    const CalendarDate Date{Day, 10, 1582};
+    const CalendarDate Back = DateOfDayNumber(DayNumberOf(Date));
+    const bool GivenBack = Back.Day == Day && Back.Month == 10 && Back.Year == 1582;
+    EXPECT_NE(IsSkippedDate(Date), GivenBack) << Day;
+  }
+}
+
 TEST(FloorDivTest, RoundsTowardMinusInfinity) {
   EXPECT_EQ(FloorDiv(7, 2), 3);
   EXPECT_EQ(FloorDiv(-7, 2), -4);

@@ -474,6 +474,10 @@ const TimingRowCase TimingRowCases[] = {
   {"RoundsDown",       true,  2458517.5L + 0.4L / 86400.0L, TableFormat::Tsv, "2213\t2019-02-03T00:00:00Z\t2458517.500005\n"},
   {"RoundsUp",         true,  2458517.5L + 0.6L / 86400.0L, TableFormat::Tsv, "2213\t2019-02-03T00:00:01Z\t2458517.500007\n"},
   {"RoundsIntoNextDay", true, 2458518.5L - 0.4L / 86400.0L, TableFormat::Tsv, "2213\t2019-02-04T00:00:00Z\t2458518.499995\n"},
+  // A start is rounded up, in both columns: 0.1 s after midnight is
+  // 1.157e-6 days; 0.4 s before midnight, -4.63e-6 days.
+  {"StartRoundsUp",    false, 2458517.5L + 0.1L / 86400.0L, TableFormat::Tsv, "2213\t2019-02-03T00:00:01Z\t2458517.500002\n"},
+  {"StartRoundsUpToDay", false, 2458518.5L - 0.4L / 86400.0L, TableFormat::Tsv, "2213\t2019-02-04T00:00:00Z\t2458518.499996\n"},
 };
 // clang-format on
 
@@ -482,7 +486,7 @@ class TimingRowTest : public testing::TestWithParam<TimingRowCase> {};
 TEST_P(TimingRowTest, WritesTheColumns) {
   const TimingRowCase& c = GetParam();
   std::string Out;
-  if (c.passage) AppendPassageRow(Out, 2213, c.jd, {c.format, 4});
+  if (c.passage) AppendPassageRow(Out, 2213, c.jd, false, {c.format, 4});
   else AppendRotationRow(Out, 2213, c.jd, {c.format, 4});
   EXPECT_EQ(Out, c.want);
 }

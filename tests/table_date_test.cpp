@@ -121,4 +121,25 @@ TEST(JulianDateAtAgreement, SameAsTheDialoguesDateAtMidnight) {
   }
 }
 
+// The dialogue's day count and the library's follow the same calendar on
+// every day that both count alike: the first and last days of every month
+// from -4712 March to 5000 December (the switch of 1582 among them), at
+// 0 h, to within the rounding of the dialogue's sums.
+TEST(JulianDateAtAgreement, SameCalendarInEveryMonthFromTheYearMinus4712) {
+  constexpr int32_t MonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  int32_t Failures = 0;
+  for (int32_t Year = -4712; Year <= 5000 && Failures < 10; ++Year) {
+    for (int32_t Month = Year == -4712 ? 3 : 1; Month <= 12; ++Month) {
+      for (const int32_t Day : {1, MonthDays[Month - 1]}) {
+        const CalendarDate D{Day, Month, Year};
+        const long double Library = JulianDateAt(D, 0, 0, 0.0L);
+        if (!NearL(JulianDateOf(D, 1.0L), Library, 1e-9L)) {
+          ADD_FAILURE() << Year << "-" << Month << "-" << Day;
+          ++Failures;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -335,14 +335,15 @@ const SessionCase SessionCases[] = {
        AddText(S.want, CycleTail('y'));
        return S;
      }},
-    // A 10 MB time line: 10:30 and ten million zeros of seconds.
-    {"TenMegabyteTimeLine",
-     [] { return OneCycle("\n\n\n10:30:" + std::string(10'000'000, '0') + "\nn\n", HalfPastTen()); }},
-    // A 10 MB day line, out of range: rejected, and offered whole as the
+    // A time line of the longest length, 1 MiB: 10:30 and zeros of
+    // seconds.
+    {"MebibyteTimeLine",
+     [] { return OneCycle("\n\n\n10:30:" + std::string(1048576 - 6, '0') + "\nn\n", HalfPastTen()); }},
+    // A day line of 1 MiB, out of range: rejected, and offered whole as the
     // next default.
-    {"TenMegabyteRejectedDay",
+    {"MebibyteRejectedDay",
      [] {
-       const std::string Long(10'000'000, '1');
+       const std::string Long(1048576, '1');
        Session S{Long + "\n3\n\n\n18:00:00\nn\n", {}};
        AddText(S.want, Opening + Heading + Prompt(DayPrompt, "3") + std::string(Bell) +
                            Prompt(DayPrompt, Long) + Prompt(MonthPrompt, "2") +

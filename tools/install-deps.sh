@@ -4,19 +4,21 @@
 #   install-deps.sh            the build and test tools: the compiler, CMake,
 #                              make, GoogleTest, Google Benchmark, MPFR and
 #                              pkg-config (for the test of the sine and cosine),
-#                              groff, rsvg-convert, clang with libFuzzer, and
-#                              dpkg-dev and file for the Debian packages
+#                              groff, rsvg-convert, clang with libFuzzer,
+#                              dpkg-dev and file for the Debian packages, and
+#                              emscripten and Node.js for the page they hold
 #   install-deps.sh --run      only what building and running the programs
 #                              needs: the compiler, CMake and make
-#   install-deps.sh --package  what --run installs, and dpkg-dev and file,
-#                              which cpack needs for the Debian packages
+#   install-deps.sh --package  what --run installs, dpkg-dev and file, which
+#                              cpack needs for the Debian packages, and
+#                              emscripten and Node.js, which build the page
+#                              sunpole.html that the package holds
 #   install-deps.sh --windows  the build and test tools, and the mingw-w64
 #                              cross compiler and Wine, for the .exe files
-#   install-deps.sh --web      the build and test tools, and what the page
-#                              needs: emscripten, Chromium, and Node.js with
-#                              npm where no node is installed; then the
-#                              browser tests' npm packages (page/, npm ci
-#                              from the lock file)
+#   install-deps.sh --web      the build and test tools, and what the page's
+#                              tests need: Chromium, and npm where no node
+#                              is installed; then the browser tests' npm
+#                              packages (page/, npm ci from the lock file)
 #
 # Run it as root, or as a user with sudo.
 set -euo pipefail
@@ -35,7 +37,6 @@ if [ "$mode" != "--run" ] && [ "$mode" != "--package" ]; then
     [ -x /usr/lib/wine/wine64 ] || need+=(wine64)
   fi
   if [ "$mode" = "--web" ]; then
-    command -v emcc >/dev/null 2>&1 || need+=(emscripten)
     command -v chromium >/dev/null 2>&1 || need+=(chromium)
     # A node installed otherwise (as from nodesource) brings its own npm,
     # which Debian's npm conflicts with.
@@ -61,6 +62,10 @@ if [ "$mode" != "--run" ]; then
   # the programs among the packaged files with file.
   command -v dpkg-shlibdeps >/dev/null 2>&1 || need+=(dpkg-dev)
   command -v file >/dev/null 2>&1 || need+=(file)
+  # The page that the packages hold, sunpole.html, is compiled with
+  # emscripten, and node puts it together into one file.
+  command -v emcc >/dev/null 2>&1 || need+=(emscripten)
+  command -v node >/dev/null 2>&1 || need+=(nodejs)
 fi
 if [ ${#need[@]} -gt 0 ]; then
   echo "installing: ${need[*]}"

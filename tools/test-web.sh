@@ -3,7 +3,9 @@
 # and the native command it is checked against, then runs the page's tests
 # with Node's test runner: its WebAssembly core against sunpole-ephemeris
 # (page/tests/core.test.mjs) and the page itself in headless Chromium,
-# driven by puppeteer-core from the lock file (page/tests/browser.test.mjs).
+# driven by puppeteer-core from the lock file (page/tests/browser.test.mjs,
+# and page/tests/picture.test.mjs: synthetic photographs reduced through
+# its clicks, its exports and the files it refuses).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/logged.sh
@@ -17,7 +19,7 @@ logged default-build cmake --build --preset default -j "$(nproc)" --target sunpo
 # The report goes to build-logs/web-tests.log; its counts are shown, and the
 # whole report when a test fails.
 status=0
-(cd page && node --test tests/core.test.mjs tests/browser.test.mjs) >build-logs/web-tests.log 2>&1 ||
+(cd page && node --test tests/core.test.mjs tests/browser.test.mjs tests/picture.test.mjs) >build-logs/web-tests.log 2>&1 ||
   status=$?
 if [ "$status" -ne 0 ]; then
   echo "FAILED ($status): the page's tests (report in build-logs/web-tests.log, last lines below)"

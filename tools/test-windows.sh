@@ -49,17 +49,22 @@ SUNPOLE_EPHEMERIS_PROGRAM="$PWD/build-windows/sunpole-ephemeris.exe" SUNPOLE_LAU
   ./build/tests/ephemeris_tool_tests --gtest_brief=1
 
 echo "== windows zip"
-# The zip for Windows users: exactly the two programs, README.txt and
-# LICENSE.txt with CR LF line ends; the programs unpacked from it answer as
-# the Linux ones.
+# The zip for Windows users: exactly the two programs, the page, README.txt
+# and LICENSE.txt with CR LF line ends; the programs unpacked from it answer
+# as the Linux ones, and the page is the one the build made.
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-windows/CMakeCache.txt)
 logged windows-zip cpack --config build-windows/CPackConfig.cmake -B "$scratch/zip"
 zip="$scratch/zip/sunpole-$version-win64.zip"
 mkdir "$scratch/unzipped"
 (cd "$scratch/unzipped" && cmake -E tar xf "$zip")
 listed=$(cd "$scratch/unzipped" && find . -type f | sort | tr '\n' ' ')
-[ "$listed" = "./LICENSE.txt ./README.txt ./sunpole-ephemeris.exe ./sunpole.exe " ] ||
+[ "$listed" = "./LICENSE.txt ./README.txt ./sunpole-ephemeris.exe ./sunpole.exe ./sunpole.html " ] ||
   { echo "FAIL: the zip holds: $listed"; exit 1; }
+[ -s build-windows/page-web/sunpole.html ] || { echo "FAIL: the windows build made no page"; exit 1; }
+cmp -s build-windows/page-web/sunpole.html "$scratch/unzipped/sunpole.html" ||
+  { echo "FAIL: sunpole.html in the zip differs from build-windows/page-web/sunpole.html"; exit 1; }
+grep -qE 'http-equiv="Content-Security-Policy" content="default-src .none.;' \
+  "$scratch/unzipped/sunpole.html" || { echo "FAIL: sunpole.html in the zip has no Content-Security-Policy"; exit 1; }
 for text in README.txt LICENSE.txt; do
   if grep -q $'[^\r]$\|^$' "$scratch/unzipped/$text" ||
      [ -n "$(tail -c 2 "$scratch/unzipped/$text" | tr -d '\r\n')" ]; then

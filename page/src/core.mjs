@@ -99,6 +99,121 @@ export class SunpoleCore {
     if (fields[0] !== 'ok') return { error: fields[1] };
     return { x: Number(fields[1]), y: Number(fields[2]), visible: fields[3] === 'visible', mu: Number(fields[4]) };
   }
+
+  // Calls an exported function with a byte array copied into the core
+  // (its pointer and length first), then further arguments as #call.
+  #callBytes(name, bytes, ...args) {
+    const pointer = this.module._malloc(Math.max(bytes.length, 1));
+    try {
+      this.module.HEAPU8.set(bytes, pointer);
+      return decoder.decode(this.#call(name, pointer, bytes.length, ...args)).split('\t');
+    } finally {
+      this.module._free(pointer);
+    }
+  }
+
+  // A disc as the core returns it: { cx, cy, r, residual, points, shown:
+  // { cx, cy, r, residual } } (numbers, and the texts the page shows), or
+  // { error }.
+  static #disc(fields) {
+    if (fields[0] !== 'ok') return { error: fields[1] };
+    const [, cx, cy, r, residual, points, scx, scy, sr, sres] = fields;
+    return { cx: Number(cx), cy: Number(cy), r: Number(r), residual: Number(residual),
+      points: Number(points), shown: { cx: scx, cy: scy, r: sr, residual: sres } };
+  }
+
+  // The limb fit of a picture of width x height pixels, RGBA bytes as a
+  // canvas's ImageData holds them.
+  fitRgba(rgba, width, height) {
+    const pointer = this.module._malloc(rgba.length);
+    try {
+      this.module.HEAPU8.set(rgba, pointer);
+      return SunpoleCore.#disc(decoder.decode(this.#call('sunpole_fit_rgba', pointer, width, height)).split('\t'));
+    } finally {
+      this.module._free(pointer);
+    }
+  }
+
+  // The limb fit of the FITS picture last read.
+  fitFits() {
+    return SunpoleCore.#disc(decoder.decode(this.#call('sunpole_fit_fits')).split('\t'));
+  }
+
+  // The least-squares circle through points [{ x, y }] clicked on the limb.
+  circle(points) {
+    return SunpoleCore.#disc(decoder.decode(this.#call('sunpole_circle',
+      points.map((p) => `${p.x},${p.y}`).join('\n'))).split('\t'));
+  }
+
+  // What a file holds, before decoding: { kind: 'png'|'jpeg', width,
+  // height }, { kind: 'fits' }, or { error }.
+  pictureKind(bytes) {
+    const f = this.#callBytes('sunpole_picture_kind', bytes);
+    if (f[0] === 'error') return { error: f[1] };
+    if (f[0] === 'fits') return { kind: 'fits' };
+    return { kind: f[0], width: Number(f[1]), height: Number(f[2]) };
+  }
+
+  // A FITS file read: { width, height, grey (Uint8Array, top row first),
+  // instant (text, '' without one), wcs: { cx, cy, r, solarNorth, mirror }
+  // or null, wcsProblem }, or { error }.
+  fits(bytes) {
+    const f = this.#callBytes('sunpole_fits', bytes);
+    if (f[0] !== 'ok') return { error: f[1] };
+    const width = Number(f[1]);
+    const height = Number(f[2]);
+    const pointer = this.module._sunpole_fits_pixels();
+    const grey = this.module.HEAPU8.slice(pointer, pointer + width * height);
+    const wcs = f[4] === 'wcs' ? { cx: Number(f[5]), cy: Number(f[6]), r: Number(f[7]),
+      solarNorth: Number(f[8]), mirror: f[9] === 'mirror' } : null;
+    return { width, height, grey, instant: f[3], wcs, wcsProblem: wcs ? '' : f[5] };
+  }
+
+  // The instant of a JPEG's Exif data: { instant, offsetKnown } or { error }.
+  exif(bytes) {
+    const f = this.#callBytes('sunpole_exif', bytes);
+    if (f[0] !== 'ok') return { error: f[1] };
+    return { instant: f[1], offsetKnown: f[2] === 'offset' };
+  }
+
+  // The angle of celestial north (degrees counterclockwise from up) for
+  // how = 'wcs' (a.x the angle of the Sun's pole), 'drift' (a spot drifting
+  // from a to b) or 'line' (a drawn line from south a to north b):
+  // { north (text, 6 decimals), shown (2 decimals) } or { error }.
+  north(instant, how, a, b, mirror) {
+    const f = decoder.decode(this.#call('sunpole_north', instant, how, Number(a.x), Number(a.y ?? 0),
+      Number(b?.x ?? 0), Number(b?.y ?? 0), mirror ? 1 : 0)).split('\t');
+    if (f[0] !== 'ok') return { error: f[1] };
+    return { north: f[1], shown: f[2] };
+  }
+
+  // The heliographic grid laid over the picture of frame: [{ kind: 'lat'|
+  // 'cmd', value, points: [[x, y], ...] }] or { error }.
+  grid(instant, frame, step = 15) {
+    const lines = decoder.decode(this.#call('sunpole_grid', instant, Number(frame.centreX),
+      Number(frame.centreY), Number(frame.radius), Number(frame.north), frame.mirror ? 1 : 0, step)).split('\n');
+    const head = lines[0].split('\t');
+    if (head[0] !== 'ok') return { error: head[1] };
+    return lines.slice(1).map((line) => {
+      const f = line.split('\t');
+      const points = [];
+      for (let k = 2; k + 1 < f.length; k += 2) points.push([Number(f[k]), Number(f[k + 1])]);
+      return { kind: f[0], value: Number(f[1]), points };
+    });
+  }
+
+  // The image form's measurement line of a spot.
+  measurementLine(instant, x, y, radius, label) {
+    return decoder.decode(this.#call('sunpole_measurement_line', instant, Number(x), Number(y),
+      Number(radius) || 0, label ?? ''));
+  }
+
+  // The groups g, the spots s and R = 10 g + s of the spots' labels, as texts.
+  count(labels) {
+    const [g, s, r] = decoder.decode(this.#call('sunpole_count',
+      labels.map((l) => l.replace(/\n/g, ' ')).join('\n'), labels.length)).split('\t');
+    return { g, s, r };
+  }
 }
 
 // The core of the page: createSunpoleCore is the factory of the inlined

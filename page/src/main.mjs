@@ -1,12 +1,51 @@
-// The page: the instant and the orientation of the Sun at it.
+// The page: the instant and the orientation of the Sun at it; a picture,
+// its disc, north, the grid, the spots and their table.  Every number shown
+// comes from the core (core.mjs); this module keeps the page's state, draws
+// what the core computed and maps the pointer onto the picture's pixels.
 import { loadCore } from 'sunpole/core.mjs';
 
 const core = await loadCore();
+const $ = (id) => document.getElementById(id);
 
-const instant = document.getElementById('instant');
-const problem = document.getElementById('instant-problem');
-const orientation = document.getElementById('orientation');
+const instant = $('instant');
+const problem = $('instant-problem');
+const orientation = $('orientation');
+const message = $('message');
+const view = $('view');
+const context = view.getContext('2d');
 const fields = ['p', 'b0', 'l0', 'rotation', 'radius'];
+
+// The page's state.
+const state = {
+  instant: '',       // the canonical instant of #instant, '' without one
+  picture: null,     // { width, height, source (a canvas or an ImageBitmap), kind }
+  disc: null,        // { cx, cy, r, residual, points, shown }
+  limb: [],          // points clicked on the limb, pixels
+  linePoints: [],    // the first click of a drift or a N-S line
+  spots: [],         // { x, y, radius (text), label }
+  selected: -1,
+  previous: [],      // yesterday's spots: { lat, lon, label }
+  cursor: null,      // the keyboard's point on the picture, pixels, while shown
+};
+
+// One line for the user: what went wrong (kind 'error') or what was done.
+function say(text, kind = 'info') {
+  message.textContent = text;
+  message.dataset.kind = kind;
+}
+
+// Runs a handler of the page; whatever it throws becomes a message.
+function guarded(handler) {
+  return async (...args) => {
+    try {
+      await handler(...args);
+    } catch (error) {
+      say(`Not done: ${error?.message ?? error}`, 'error');
+    }
+  };
+}
+
+// ---------------------------------------------------------------- the instant
 
 // Shows the orientation of the instant typed, or the command's message for
 // a text that is not one, leaving what was shown; an empty field clears
@@ -18,6 +57,8 @@ function showOrientation() {
     instant.removeAttribute('aria-invalid');
     for (const name of ['instant', ...fields]) delete orientation.dataset[name];
     orientation.querySelectorAll('dd').forEach((dd) => { dd.textContent = ''; });
+    state.instant = '';
+    refresh();
     return;
   }
   const result = core.orientation(text);
@@ -35,8 +76,705 @@ function showOrientation() {
     const unit = name === 'rotation' ? '' : name === 'radius' ? '\u2033' : '\u00b0';
     orientation.querySelector(`[data-field="${name}"]`).textContent = result[name] + unit;
   }
+  state.instant = result.instant;
+  refresh();
 }
+
+function setInstant(text) {
+  instant.value = text;
+  showOrientation();
+}
+
+// ---------------------------------------------------------------- the picture
+
+// The frame of the reduction: the disc and north as --locate takes them.
+function frame() {
+  return { centreX: String(state.disc.cx), centreY: String(state.disc.cy),
+    radius: String(state.disc.r), north: $('north').value.trim() || '0', mirror: $('mirror').checked };
+}
+
+// Sizes the canvas to the picture's pixels and its box on the page to fit
+// the picture whole in the view.
+function fitView() {
+  const { width, height } = state.picture;
+  view.width = width;
+  view.height = height;
+  view.dataset.width = String(width);
+  view.dataset.height = String(height);
+  const box = $('drop').getBoundingClientRect();
+  const scale = Math.min(box.width / width, box.height / height);
+  view.style.width = `${width * scale}px`;
+  view.style.height = `${height * scale}px`;
+}
+
+async function loadFile(file) {
+  const bytes = new Uint8Array(await file.arrayBuffer());
+  const kind = core.pictureKind(bytes);
+  if (kind.error) {
+    say(`${file.name}: ${kind.error}.`, 'error');
+    return;
+  }
+  let picture;
+  let notes = [];
+  let wcs = null;
+  let fitsInstant = '';
+  if (kind.kind === 'fits') {
+    const read = core.fits(bytes);
+    if (read.error) {
+      say(`${file.name}: ${read.error}.`, 'error');
+      return;
+    }
+    const canvas = document.createElement('canvas');
+    canvas.width = read.width;
+    canvas.height = read.height;
+    const image = new ImageData(read.width, read.height);
+    for (let k = 0; k < read.grey.length; k += 1) {
+      image.data[4 * k] = image.data[4 * k + 1] = image.data[4 * k + 2] = read.grey[k];
+      image.data[4 * k + 3] = 255;
+    }
+    canvas.getContext('2d').putImageData(image, 0, 0);
+    picture = { width: read.width, height: read.height, source: canvas, kind: 'fits' };
+    wcs = read.wcs;
+    fitsInstant = read.instant;
+    if (!wcs) notes.push(`no solar coordinates in the header (${read.wcsProblem}): fit the limb`);
+  } else {
+    let bitmap;
+    try {
+      bitmap = await createImageBitmap(new Blob([bytes], { type: `image/${kind.kind}` }));
+    } catch {
+      say(`${file.name}: the ${kind.kind.toUpperCase()} file could not be decoded: it is damaged.`, 'error');
+      return;
+    }
+    picture = { width: bitmap.width, height: bitmap.height, source: bitmap, kind: kind.kind };
+  }
+  // The picture is taken: what was there goes.
+  state.picture = picture;
+  state.disc = null;
+  state.limb = [];
+  state.linePoints = [];
+  state.spots = [];
+  state.selected = -1;
+  state.cursor = null;
+  const disc = $('disc');
+  for (const name of ['cx', 'cy', 'r']) delete disc.dataset[name];
+  disc.textContent = '';
+  select(-1);
+  fitView();
+  if (kind.kind === 'jpeg') {
+    const exif = core.exif(bytes);
+    if (exif.error) notes.push(`${exif.error}: type the instant`);
+    else if (exif.offsetKnown) setInstant(exif.instant);
+    else {
+      notes.push(`the camera's clock read ${exif.instant}, with no offset from UT: ` +
+        `type the instant with its offset (as ${exif.instant}+01:00) or in UT (Z)`);
+    }
+  }
+  if (fitsInstant) setInstant(fitsInstant);
+  if (wcs) {
+    setDisc(wcs.cx, wcs.cy, wcs.r, null);
+    $('mirror').checked = wcs.mirror;
+    if (state.instant) {
+      const north = core.north(state.instant, 'wcs', { x: wcs.solarNorth }, null, wcs.mirror);
+      if (!north.error) $('north').value = String(north.north);
+    } else {
+      notes.push('the header has no instant: north needs one');
+    }
+  }
+  refresh();
+  say(`${file.name}: ${picture.width} \u00d7 ${picture.height} pixels` +
+    (wcs ? ', the disc and north from its solar coordinates' : '') +
+    (notes.length ? `; ${notes.join('; ')}.` : '.'), notes.length ? 'error' : 'info');
+}
+
+// ---------------------------------------------------------------- the disc
+
+function setDisc(cx, cy, r, fit) {
+  const shownFit = fit ?? core.circle([{ x: cx + r, y: cy }, { x: cx, y: cy + r }, { x: cx - r, y: cy }]);
+  state.disc = { cx, cy, r, residual: fit ? fit.residual : 0, points: fit ? fit.points : 0,
+    shown: shownFit.shown ?? { cx: String(cx), cy: String(cy), r: String(r), residual: '0.000' } };
+  const disc = $('disc');
+  disc.dataset.cx = String(cx);
+  disc.dataset.cy = String(cy);
+  disc.dataset.r = String(r);
+  const s = state.disc.shown;
+  disc.textContent = `Disc: centre ${s.cx}, ${s.cy} px, radius ${s.r} px` +
+    (fit ? `, residual ${s.residual} px over ${fit.points} points` : ', from the header');
+}
+
+function takeFit(fit, what) {
+  if (fit.error) {
+    say(`${what}: ${fit.error}.`, 'error');
+    return;
+  }
+  setDisc(fit.cx, fit.cy, fit.r, fit);
+  refresh();
+  say(`${what}: radius ${fit.shown.r} px, residual ${fit.shown.residual} px.`);
+}
+
+function fitLimb() {
+  if (!state.picture) {
+    say('Open a picture first.', 'error');
+    return;
+  }
+  if (state.picture.kind === 'fits') {
+    takeFit(core.fitFits(), 'The limb fit');
+    return;
+  }
+  const { width, height, source } = state.picture;
+  const canvas = document.createElement('canvas');
+  canvas.width = width;
+  canvas.height = height;
+  const c = canvas.getContext('2d', { willReadFrequently: true });
+  c.drawImage(source, 0, 0);
+  takeFit(core.fitRgba(c.getImageData(0, 0, width, height).data, width, height), 'The limb fit');
+}
+
+// ---------------------------------------------------------------- drawing
+
+// Image pixels per CSS pixel of the view.
+function pixelsPerCss() {
+  const rect = view.getBoundingClientRect();
+  return rect.width > 0 ? state.picture.width / rect.width : 1;
+}
+
+function draw() {
+  if (!state.picture) return;
+  const unit = pixelsPerCss();
+  context.clearRect(0, 0, view.width, view.height);
+  context.drawImage(state.picture.source, 0, 0);
+  context.lineWidth = 1.5 * unit;
+  if (state.disc && $('grid').checked && state.instant) {
+    const grid = core.grid(state.instant, frame());
+    if (!grid.error) {
+      context.strokeStyle = 'rgba(0, 200, 255, 0.8)';
+      context.fillStyle = 'rgba(0, 220, 255, 1)';
+      context.font = `${12 * unit}px sans-serif`;
+      for (const line of grid) {
+        context.beginPath();
+        line.points.forEach(([x, y], k) => (k ? context.lineTo(x, y) : context.moveTo(x, y)));
+        context.stroke();
+        // A parallel's label at its eastern end on the limb, a meridian's
+        // at its middle, near the equator.
+        if (line.kind === 'lat') {
+          const [x, y] = line.points[0];
+          context.fillText(`${line.value > 0 ? '+' : ''}${line.value}`, x, y);
+        } else if (line.points.length > 20 && Math.abs(line.value) < 90) {
+          const [x, y] = line.points[line.points.length >> 1];
+          context.fillText(`${line.value}`, x + 2 * unit, y - 2 * unit);
+        }
+      }
+    }
+  }
+  if (state.disc) {
+    context.strokeStyle = '#ff3030';
+    context.beginPath();
+    context.arc(state.disc.cx, state.disc.cy, state.disc.r, 0, 2 * Math.PI);
+    context.stroke();
+  }
+  context.fillStyle = '#30ff30';
+  for (const p of [...state.limb, ...state.linePoints]) {
+    context.fillRect(p.x - 3 * unit, p.y - 3 * unit, 6 * unit, 6 * unit);
+  }
+  if (state.cursor) {
+    const { x, y } = state.cursor;
+    context.strokeStyle = '#ffffff';
+    context.beginPath();
+    context.moveTo(x - 10 * unit, y);
+    context.lineTo(x + 10 * unit, y);
+    context.moveTo(x, y - 10 * unit);
+    context.lineTo(x, y + 10 * unit);
+    context.stroke();
+  }
+  context.font = `${13 * unit}px sans-serif`;
+  state.spots.forEach((spot, k) => {
+    context.strokeStyle = k === state.selected ? '#ffd000' : '#ff8000';
+    context.beginPath();
+    context.arc(spot.x, spot.y, Math.max(6 * unit, Number(spot.radius) || 0), 0, 2 * Math.PI);
+    context.stroke();
+    context.fillStyle = context.strokeStyle;
+    if (spot.label) context.fillText(spot.label, spot.x + 8 * unit, spot.y - 8 * unit);
+  });
+  const previousList = $('previous');
+  previousList.replaceChildren();
+  if (state.disc && state.instant) {
+    context.strokeStyle = '#d060ff';
+    context.fillStyle = '#d060ff';
+    for (const p of state.previous) {
+      const at = core.imagePoint(state.instant, p.lat, p.lon, frame());
+      if (at.error || !at.visible) continue;
+      const item = document.createElement('li');
+      item.dataset.x = String(at.x);
+      item.dataset.y = String(at.y);
+      item.textContent = `${p.label || 'spot'}: lat ${p.lat}, lon ${p.lon}`;
+      previousList.append(item);
+      context.beginPath();
+      context.moveTo(at.x, at.y - 7 * unit);
+      context.lineTo(at.x + 7 * unit, at.y);
+      context.lineTo(at.x, at.y + 7 * unit);
+      context.lineTo(at.x - 7 * unit, at.y);
+      context.closePath();
+      context.stroke();
+      if (p.label) context.fillText(p.label, at.x + 9 * unit, at.y + 9 * unit);
+    }
+  }
+}
+
+// ---------------------------------------------------------------- spots
+
+function measurementLines() {
+  return state.spots.map((s) => core.measurementLine(state.instant, s.x, s.y, s.radius, s.label));
+}
+
+// The reduction of the spots, as --locate writes it.
+function located(format = 'tsv') {
+  return core.locate(`${measurementLines().join('\n')}\n`, frame(), format);
+}
+
+// Rebuilds the table and the count; false (with a message) when the
+// reduction refuses the spots.
+function showTable() {
+  const table = $('spots');
+  const head = table.tHead;
+  const body = table.tBodies[0];
+  const count = core.count(state.spots.map((s) => s.label));
+  const countElement = $('count');
+  countElement.dataset.g = count.g;
+  countElement.dataset.s = count.s;
+  countElement.dataset.r = count.r;
+  countElement.textContent = `Groups g = ${count.g}, spots s = ${count.s}, R = 10 g + s = ${count.r}`;
+  if (!state.disc || !state.instant || state.spots.length === 0) {
+    head.replaceChildren();
+    body.replaceChildren();
+    return true;
+  }
+  const run = located();
+  if (run.code !== 0) {
+    say(run.error.replace(/^sunpole-ephemeris: /, ''), 'error');
+    return false;
+  }
+  const [header, ...rows] = run.output.replace(/\n$/, '').split('\n');
+  const headRow = document.createElement('tr');
+  for (const name of header.split('\t')) {
+    const th = document.createElement('th');
+    th.textContent = name;
+    headRow.append(th);
+  }
+  head.replaceChildren(headRow);
+  body.replaceChildren(...rows.map((row, k) => {
+    const tr = document.createElement('tr');
+    tr.dataset.index = String(k);
+    if (k === state.selected) tr.className = 'selected';
+    for (const cell of row.split('\t')) {
+      const td = document.createElement('td');
+      td.textContent = cell;
+      tr.append(td);
+    }
+    tr.addEventListener('click', () => select(k));
+    return tr;
+  }));
+  return true;
+}
+
+function refresh() {
+  showTable();
+  draw();
+}
+
+function select(k) {
+  state.selected = k;
+  const spot = state.spots[k];
+  for (const id of ['spot-label', 'spot-radius', 'spot-delete']) $(id).disabled = !spot;
+  $('spot-label').value = spot?.label ?? '';
+  $('spot-radius').value = spot?.radius ?? '';
+  refresh();
+}
+
+// Changes the spots by Change; undone, with the reduction's message, when
+// the reduction refuses the result.
+function changeSpots(change) {
+  const before = structuredClone(state.spots);
+  const selectedBefore = state.selected;
+  change();
+  if (!showTable()) {
+    state.spots = before;
+    state.selected = selectedBefore;
+    showTable();
+    draw();
+    return false;
+  }
+  draw();
+  return true;
+}
+
+function deleteSelected() {
+  if (state.selected < 0) return;
+  const k = state.selected;
+  changeSpots(() => {
+    state.spots.splice(k, 1);
+    state.selected = -1;
+  });
+  select(-1);
+  say('Spot deleted.');
+}
+
+// ---------------------------------------------------------------- the pointer
+
+// The picture's pixel under a pointer event.
+function pixelOf(event) {
+  const rect = view.getBoundingClientRect();
+  return { x: (event.clientX - rect.left) * state.picture.width / rect.width,
+    y: (event.clientY - rect.top) * state.picture.height / rect.height };
+}
+
+function spotAt(p) {
+  const reach = 8 * pixelsPerCss();
+  let best = -1;
+  let bestDistance = Infinity;
+  state.spots.forEach((s, k) => {
+    const d = Math.hypot(s.x - p.x, s.y - p.y);
+    if (d <= Math.max(reach, Number(s.radius) || 0) && d < bestDistance) {
+      best = k;
+      bestDistance = d;
+    }
+  });
+  return best;
+}
+
+const mode = () => document.querySelector('input[name="mode"]:checked').value;
+let dragging = null;  // { index, moved, start }
+
+function pointerDown(event) {
+  if (!state.picture || event.button > 0) return;
+  view.focus();
+  const p = pixelOf(event);
+  if (mode() === 'spot') {
+    const k = spotAt(p);
+    if (k >= 0) {
+      select(k);
+      dragging = { index: k, moved: false, from: { x: state.spots[k].x, y: state.spots[k].y } };
+      view.setPointerCapture(event.pointerId);
+    } else {
+      addSpot(p);
+    }
+  }
+}
+
+function pointerMove(event) {
+  if (!dragging) return;
+  const p = pixelOf(event);
+  const spot = state.spots[dragging.index];
+  spot.x = p.x;
+  spot.y = p.y;
+  dragging.moved = true;
+  draw();
+}
+
+function pointerUp(event) {
+  if (!dragging) return;
+  const { index, moved, from } = dragging;
+  dragging = null;
+  if (!moved) return;
+  const to = pixelOf(event);
+  state.spots[index].x = from.x;
+  state.spots[index].y = from.y;
+  if (changeSpots(() => Object.assign(state.spots[index], to))) say('Spot moved.');
+}
+
+function addSpot(p) {
+  if (!state.disc) {
+    say('Fit the disc first: then a click adds a spot.', 'error');
+    return;
+  }
+  if (!state.instant) {
+    say('Type the instant first: the spots are reduced for it.', 'error');
+    return;
+  }
+  const label = state.selected >= 0 ? state.spots[state.selected].label : '';
+  if (changeSpots(() => {
+    state.spots.push({ x: p.x, y: p.y, radius: '', label });
+    state.selected = state.spots.length - 1;
+  })) {
+    select(state.spots.length - 1);
+    say(`Spot ${state.spots.length} added.`);
+  }
+}
+
+function click(event) {
+  if (!state.picture) return;
+  pointAt(pixelOf(event));
+}
+
+// A click at picture point p in the limb, drift or line modes.
+function pointAt(p) {
+  const m = mode();
+  if (m === 'limb') {
+    state.limb.push(p);
+    draw();
+    say(`${state.limb.length} limb point${state.limb.length > 1 ? 's' : ''}` +
+      (state.limb.length >= 3 ? ': "circle through them" fits the disc.' : '.'));
+  } else if (m === 'drift' || m === 'line') {
+    state.linePoints.push(p);
+    if (state.linePoints.length < 2) {
+      draw();
+      say(m === 'drift' ? 'Now click where the spot drifted to.' : 'Now click the line\'s north end.');
+      return;
+    }
+    const [a, b] = state.linePoints;
+    state.linePoints = [];
+    const north = core.north(state.instant, m, a, b, $('mirror').checked);
+    if (north.error) {
+      say(north.error, 'error');
+      draw();
+      return;
+    }
+    $('north').value = String(north.north);
+    refresh();
+    say(`North set to ${north.shown}\u00b0 from the ${m === 'drift' ? 'drift' : 'drawing\'s line'}.`);
+  }
+}
+
+// The keyboard on the picture: with a spot selected, the arrows move it
+// (a pixel, with Shift ten) and Delete removes it; with none, the arrows
+// move a cross (a CSS pixel's worth, with Shift ten) and Enter clicks there,
+// as the mouse would in the chosen mode.
+function keyDown(event) {
+  if (!state.picture) return;
+  const steps = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] };
+  if (state.selected < 0) {
+    if (event.key in steps) {
+      event.preventDefault();
+      const [dx, dy] = steps[event.key];
+      const step = (event.shiftKey ? 10 : 1) * pixelsPerCss();
+      const start = state.cursor ?? (state.disc ? { x: state.disc.cx, y: state.disc.cy }
+        : { x: state.picture.width / 2, y: state.picture.height / 2 });
+      state.cursor = { x: start.x + dx * step, y: start.y + dy * step };
+      draw();
+    } else if (event.key === 'Enter' && state.cursor) {
+      event.preventDefault();
+      const p = { ...state.cursor };
+      if (mode() === 'spot') addSpot(p);
+      else pointAt(p);
+    } else if (event.key === 'Escape') {
+      state.cursor = null;
+      draw();
+    }
+    return;
+  }
+  if (event.key === 'Delete' || event.key === 'Backspace') {
+    event.preventDefault();
+    deleteSelected();
+  } else if (event.key in steps) {
+    event.preventDefault();
+    const [dx, dy] = steps[event.key];
+    const k = state.selected;
+    const step = event.shiftKey ? 10 : 1;
+    changeSpots(() => {
+      state.spots[k].x += dx * step;
+      state.spots[k].y += dy * step;
+    });
+  } else if (event.key === 'Escape') {
+    select(-1);
+  }
+}
+
+// ---------------------------------------------------------------- files
+
+function download(name, type, content) {
+  const url = URL.createObjectURL(new Blob([content], { type }));
+  const a = document.createElement('a');
+  a.href = url;
+  a.download = name;
+  document.body.append(a);
+  a.click();
+  a.remove();
+  setTimeout(() => URL.revokeObjectURL(url), 1000);
+}
+
+function needSpots() {
+  if (state.spots.length === 0 || !state.disc || !state.instant) {
+    say('No spots to write yet.', 'error');
+    return false;
+  }
+  return true;
+}
+
+// The command that reduces the measurement lines as the page does.
+function commandLine() {
+  const f = frame();
+  return `sunpole-ephemeris --locate spots.txt --centre ${f.centreX},${f.centreY} --radius ${f.radius} ` +
+    `--north ${f.north}${f.mirror ? ' --mirror' : ''}`;
+}
+
+function exportTable() {
+  if (!needSpots()) return;
+  const format = $('export-format').value;
+  const run = located(format);
+  if (run.code !== 0) {
+    say(run.error, 'error');
+    return;
+  }
+  download(`spots.${format}`, format === 'json' ? 'application/json' : 'text/plain', run.outputBytes);
+  say(`spots.${format} written.`);
+}
+
+function exportLines() {
+  if (!needSpots()) return;
+  download('spots.txt', 'text/plain', `# ${commandLine()}\n${measurementLines().join('\n')}\n`);
+  say('spots.txt written: the measurement lines, the command on its first line.');
+}
+
+function printForm() {
+  if (!state.instant) {
+    say('Type the instant first.', 'error');
+    return;
+  }
+  const run = core.disc(state.instant, $('mirror').checked ? ['--mirror'] : []);
+  if (run.code !== 0) {
+    say(run.error, 'error');
+    return;
+  }
+  download('sunpole-disk.svg', 'image/svg+xml', run.outputBytes);
+  say('sunpole-disk.svg written: print it at 100 %.');
+}
+
+// A field of a CSV line, quotes undone.
+function csvFields(line) {
+  const out = [];
+  let field = '';
+  let quoted = false;
+  for (let k = 0; k < line.length; k += 1) {
+    const c = line[k];
+    if (quoted) {
+      if (c === '"' && line[k + 1] === '"') { field += '"'; k += 1; } else if (c === '"') quoted = false;
+      else field += c;
+    } else if (c === '"') quoted = true;
+    else if (c === ',') { out.push(field); field = ''; } else field += c;
+  }
+  out.push(field);
+  return out;
+}
+
+// An export of --locate (TSV, CSV or JSON): its spots' latitude,
+// Carrington longitude and label; null when the text is none.
+function exportedSpots(text) {
+  const trimmed = text.trim();
+  if (trimmed.startsWith('[') || trimmed.startsWith('{')) {
+    const data = JSON.parse(trimmed);
+    const rows = Array.isArray(data) ? data : data.rows ?? [];
+    return rows.map((r) => ({ lat: Number(r.lat), lon: Number(r.lon), label: r.label ?? '' }));
+  }
+  const lines = trimmed.split(/\r?\n/);
+  const split = lines[0].includes('\t') ? (l) => l.split('\t') : csvFields;
+  const names = split(lines[0]).map((n) => n.trim());
+  if (names[0] !== 'instant' || !names.includes('lat') || !names.includes('lon')) return null;
+  const at = (name) => names.indexOf(name);
+  return lines.slice(1).filter((l) => l.trim()).map((l) => {
+    const f = split(l);
+    return { lat: Number(f[at('lat')]), lon: Number(f[at('lon')]), label: (f[at('label')] ?? '').trim() };
+  });
+}
+
+async function importFile(file) {
+  const text = await file.text();
+  const spots = exportedSpots(text);
+  if (spots) {
+    if (spots.some((s) => !Number.isFinite(s.lat) || !Number.isFinite(s.lon))) {
+      say(`${file.name}: a row has no latitude or longitude.`, 'error');
+      return;
+    }
+    state.previous = spots;
+    draw();
+    say(`${file.name}: ${spots.length} spots of the export drawn where they stand at the instant (diamonds).`);
+    return;
+  }
+  // Measurement lines of the image form: INSTANT X Y [AREA] [LABEL].
+  if (!state.disc) {
+    say('Fit the disc first: the measurements are pixels of it.', 'error');
+    return;
+  }
+  const read = [];
+  for (const line of text.split(/\r?\n/)) {
+    if (line.trim() === '' || line.startsWith('#')) continue;
+    const f = line.trim().split(/[ \t]+/);
+    const x = Number(f[1]);
+    const y = Number(f[2]);
+    if (f.length < 3 || !Number.isFinite(x) || !Number.isFinite(y)) {
+      say(`${file.name}: not a measurement line: ${line}`, 'error');
+      return;
+    }
+    const hasArea = f.length > 3 && (f[3] === '-' || Number.isFinite(Number(f[3])));
+    const label = f.slice(hasArea ? 4 : 3).join(' ');
+    read.push({ x, y, radius: '', label, instant: f[0] });
+  }
+  if (!state.instant && read.length) setInstant(read[0].instant);
+  if (changeSpots(() => {
+    state.spots.push(...read.map(({ x, y, radius, label }) => ({ x, y, radius, label })));
+  })) say(`${file.name}: ${read.length} measurements added as spots.`);
+}
+
+// ---------------------------------------------------------------- wiring
 
 instant.addEventListener('input', showOrientation);
 instant.addEventListener('change', showOrientation);
+$('photo').addEventListener('change', guarded(async (event) => {
+  const file = event.target.files[0];
+  if (file) await loadFile(file);
+  event.target.value = '';
+}));
+const drop = $('drop');
+drop.addEventListener('dragover', (event) => {
+  event.preventDefault();
+  drop.classList.add('over');
+});
+drop.addEventListener('dragleave', () => drop.classList.remove('over'));
+drop.addEventListener('drop', guarded(async (event) => {
+  event.preventDefault();
+  drop.classList.remove('over');
+  const file = event.dataTransfer?.files?.[0];
+  if (file) await loadFile(file);
+}));
+$('fit').addEventListener('click', guarded(fitLimb));
+$('limb-fit').addEventListener('click', guarded(() => {
+  takeFit(core.circle(state.limb), 'The circle through the limb points');
+  if (state.disc) state.limb = [];
+  draw();
+}));
+$('limb-clear').addEventListener('click', () => {
+  state.limb = [];
+  draw();
+});
+view.addEventListener('pointerdown', guarded(pointerDown));
+view.addEventListener('pointermove', guarded(pointerMove));
+view.addEventListener('pointerup', guarded(pointerUp));
+view.addEventListener('click', guarded(click));
+view.addEventListener('keydown', guarded(keyDown));
+for (const id of ['north', 'mirror', 'grid']) {
+  $(id).addEventListener(id === 'north' ? 'input' : 'change', guarded(refresh));
+}
+$('spot-label').addEventListener('input', guarded(() => {
+  const k = state.selected;
+  if (k >= 0) changeSpots(() => { state.spots[k].label = $('spot-label').value; });
+}));
+$('spot-radius').addEventListener('change', guarded(() => {
+  const k = state.selected;
+  const text = $('spot-radius').value.trim();
+  if (k >= 0 && changeSpots(() => { state.spots[k].radius = text; })) return;
+  if (k >= 0) $('spot-radius').value = state.spots[k].radius;
+}));
+$('spot-delete').addEventListener('click', guarded(deleteSelected));
+$('export').addEventListener('click', guarded(exportTable));
+$('export-lines').addEventListener('click', guarded(exportLines));
+$('print-form').addEventListener('click', guarded(printForm));
+$('import').addEventListener('change', guarded(async (event) => {
+  const file = event.target.files[0];
+  if (file) await importFile(file);
+  event.target.value = '';
+}));
+window.addEventListener('resize', () => {
+  if (state.picture) {
+    fitView();
+    draw();
+  }
+});
+showTable();
 document.body.dataset.ready = 'true';

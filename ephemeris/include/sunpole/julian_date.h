@@ -63,6 +63,13 @@ CalendarInstant CalendarInstantOf(JulianDate JD);
 // later.
 bool IsGregorianDate(CalendarDate Date);
 
+// True for a date that neither calendar has: one written before 1582
+// October 15 (IsGregorianDate false) whose Julian day number is that day's
+// or later.  With the month and the day in their usual ranges these are the
+// ten dates 1582 October 5 to 14, between the last Julian date, 1582 October
+// 4, and the first Gregorian one.
+bool IsSkippedDate(CalendarDate Date);
+
 // Julian Day Number of a date: the day that begins at Julian Date
 // DayNumberOf(Date) - 0.5.
 //

@@ -238,8 +238,11 @@ void LocatedCells(std::string_view InstantText, const LocatedValues& Values, boo
 void WhereCells(std::string_view InstantText, const DiscOffset& Offset, bool Visible, bool Mirror,
                 Cell (&Cells)[6]);
 // The cells of a rotation start's or a passage's row; InstantText holds
-// the instant's text that Cells view.
-void TimingCells(int64_t Rotation, sunpole::JulianDate JD, std::string& InstantText,
+// the instant's text that Cells view.  With Up (a rotation start, or the
+// passage of longitude 0, which starts a rotation) the instant and its
+// Julian Date are rounded up at the second and at the decimals written,
+// so that the instant shown, read back, lies in its own rotation.
+void TimingCells(int64_t Rotation, sunpole::JulianDate JD, bool Up, std::string& InstantText,
                  Cell (&Cells)[3]);
 
 // Header lines of the modes (TSV and CSV; nothing for JSON), ending in LF.
@@ -293,10 +296,12 @@ void AppendWhereRow(std::string& Out, std::string_view InstantText, const DiscOf
 // Appends the row of a rotation start, or of a meridian passage, ending in
 // LF: the rotation number as a whole number, the instant rounded to the
 // second, and its Julian Date with JulianDateDecimals.  For a passage the
-// rotation is the one in progress at it.
+// rotation is the one in progress at it.  A start (and a passage with
+// Start, that of longitude 0, which starts a rotation) is rounded up in
+// both, so that the instant shown, read back, lies in its own rotation.
 void AppendRotationRow(std::string& Out, int64_t Rotation, sunpole::JulianDate JD,
                        const TableOptions& Options);
-void AppendPassageRow(std::string& Out, int64_t Rotation, sunpole::JulianDate JD,
+void AppendPassageRow(std::string& Out, int64_t Rotation, sunpole::JulianDate JD, bool Start,
                       const TableOptions& Options);
 
 // The most rows that --rotations and --cmp list for one range.

@@ -1,0 +1,487 @@
+// The page's picture workflow in headless Chromium, through its clicks:
+// synthetic photographs of the Sun with spots placed at known heliographic
+// places by the library's inverse (run in Node on the same core), loaded
+// through #photo, fitted, oriented, their spots clicked with the mouse and
+// read back from table#spots; the exports against the native command; the
+// bad files the page refuses; nothing requested from outside the page.
+import assert from 'node:assert/strict';
+import { mkdtempSync, readFileSync, writeFileSync, existsSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { after, before, describe, test } from 'node:test';
+
+import puppeteer from 'puppeteer-core';
+
+import { loadNodeCore, native, sourceDir, webBuild } from './support.mjs';
+import { claimedPng, exifSegment, fitsFile, greyPng, sunPng, withExif } from './pictures.mjs';
+
+const pageUrl = pathToFileURL(join(webBuild, 'sunpole.html')).href;
+const folder = mkdtempSync(join(tmpdir(), 'sunpole-page-'));
+const downloads = join(folder, 'downloads');
+let browser;
+let page;
+let core;
+const requests = [];
+const problems = [];
+
+before(async () => {
+  core = await loadNodeCore();
+  browser = await puppeteer.launch({
+    executablePath: process.env.SUNPOLE_CHROMIUM ?? '/usr/bin/chromium',
+    headless: true,
+    args: ['--no-sandbox', '--no-first-run', '--disable-background-networking',
+      '--disable-component-update', '--disable-default-apps', '--disable-sync'],
+  });
+  page = await browser.newPage();
+  await page.setViewport({ width: 1280, height: 800 });
+  await page.setRequestInterception(true);
+  page.on('request', (request) => {
+    const url = request.url();
+    requests.push(url);
+    if (url === pageUrl || url.startsWith('data:') || url.startsWith('blob:')) request.continue();
+    else request.abort();
+  });
+  page.on('console', (m) => {
+    if (m.type() === 'error' || m.type() === 'warn') problems.push(`console ${m.type()}: ${m.text()}`);
+  });
+  page.on('pageerror', (error) => problems.push(`uncaught: ${error.message}`));
+  const session = await page.createCDPSession();
+  await session.send('Page.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+  await page.goto(pageUrl, { waitUntil: 'load' });
+  await page.waitForSelector('body[data-ready="true"]', { timeout: 20000 });
+});
+
+after(async () => {
+  await browser?.close();
+  rmSync(folder, { recursive: true, force: true });
+});
+
+// ---------------------------------------------------------------- helpers
+
+function file(name, bytes) {
+  const path = join(folder, name);
+  writeFileSync(path, bytes);
+  return path;
+}
+
+async function upload(path, selector = '#photo') {
+  const input = await page.$(selector);
+  await input.uploadFile(path);
+  // The page reads the file asynchronously; its message says when it is done.
+  await page.waitForFunction((name) => document.getElementById('message').textContent.includes(name),
+    { timeout: 20000 }, path.split('/').pop());
+}
+
+async function typeInto(selector, text) {
+  await page.click(selector, { clickCount: 3 });
+  await page.keyboard.press('Backspace');
+  if (text) await page.type(selector, text);
+}
+
+const messageText = () => page.$eval('#message', (e) => e.textContent);
+
+// The view's point on the page of picture point (x, y), as documented.
+async function screenPoint(x, y) {
+  return page.$eval('#view', (view, px, py) => {
+    const rect = view.getBoundingClientRect();
+    return { x: rect.left + px * rect.width / Number(view.dataset.width),
+      y: rect.top + py * rect.height / Number(view.dataset.height) };
+  }, x, y);
+}
+
+async function clickPicture(x, y) {
+  const at = await screenPoint(x, y);
+  await page.mouse.click(at.x, at.y);
+}
+
+async function setMode(mode) {
+  await page.click(`input[name="mode"][value="${mode}"]`);
+}
+
+async function table() {
+  return page.$eval('table#spots', (t) => ({
+    header: [...t.tHead.querySelectorAll('th')].map((th) => th.textContent),
+    rows: [...t.tBodies[0].rows].map((r) => [...r.cells].map((c) => c.textContent)),
+  }));
+}
+
+async function discData() {
+  return page.$eval('#disc', (e) => ({ cx: e.dataset.cx, cy: e.dataset.cy, r: e.dataset.r }));
+}
+
+function angleDifference(a, b) {
+  return Math.abs(((a - b + 540) % 360) - 180);
+}
+
+async function downloaded(name, action) {
+  const path = join(downloads, name);
+  rmSync(path, { force: true });
+  await action();
+  for (let k = 0; k < 200 && !existsSync(path); k += 1) await new Promise((r) => setTimeout(r, 50));
+  await new Promise((r) => setTimeout(r, 100));
+  return readFileSync(path);
+}
+
+// ---------------------------------------------------------------- the photographs
+
+// Each photograph: its instant, picture size, disc, north and mirror, and
+// spots at (latitude, central meridian distance), all with mu >= 0.3.
+const photographs = [
+  { name: 'centred', instant: '2024-05-01T12:00Z', width: 1400, height: 1400,
+    disc: { cx: 700.3, cy: 699.6, r: 600 }, north: '0', mirror: false,
+    places: [[10, 0], [-20, 30], [35, -45], [-5, -60], [15, 62], [-38, 10]] },
+  { name: 'turned-mirrored', instant: '2019-09-07T09:30Z', width: 1400, height: 1300,
+    disc: { cx: 690.8, cy: 655.2, r: 600 }, north: '35.5', mirror: true,
+    places: [[22, -15], [-12, 40], [5, -55], [-30, -20]] },
+  { name: 'cut-by-the-frame', instant: '2023-03-20T08:00Z', width: 1150, height: 1400,
+    disc: { cx: 1000.5, cy: 702.25, r: 600 }, north: '-120', mirror: false,
+    places: [[0, 0], [20, 20], [-20, -20], [30, -40], [-25, 45], [8, 60]] },
+];
+
+// The spots of a photograph in its pixels, by the library's inverse, and
+// the Carrington longitude each stands at.
+function placed(photo) {
+  const frame = { centreX: photo.disc.cx, centreY: photo.disc.cy, radius: photo.disc.r,
+    north: Number(photo.north), mirror: photo.mirror };
+  const l0 = Number(core.orientation(photo.instant).l0);
+  return photo.places.map(([lat, cmd]) => {
+    const at = core.imagePoint(photo.instant, lat, cmd, frame, true);
+    assert.equal(at.error, undefined);
+    assert.ok(at.visible && at.mu >= 0.3, `${photo.name}: ${lat}, ${cmd} has mu ${at.mu}`);
+    return { lat, cmd, lon: (l0 + cmd + 720) % 360, x: at.x, y: at.y, radius: 7 };
+  }).filter((s) => s.x > 10 && s.x < photo.width - 10 && s.y > 10 && s.y < photo.height - 10);
+}
+
+async function loadPhotograph(photo) {
+  const spots = placed(photo);
+  const path = file(`${photo.name}.png`, sunPng(photo.width, photo.height, photo.disc, spots));
+  await typeInto('#instant', photo.instant);
+  await upload(path);
+  const size = await page.$eval('#view', (v) => [v.dataset.width, v.dataset.height]);
+  assert.deepEqual(size, [String(photo.width), String(photo.height)]);
+  return spots;
+}
+
+describe('photographs reduced through the page', () => {
+  for (const photo of photographs) {
+    test(`${photo.name}: the fitted disc, and clicked spots at their places within 0.1 degree`, async () => {
+      const spots = await loadPhotograph(photo);
+      assert.ok(spots.length >= 4);
+      await page.click('#fit');
+      await page.waitForFunction(() => document.getElementById('disc').dataset.r !== undefined);
+      const disc = await discData();
+      assert.ok(Math.abs(Number(disc.cx) - photo.disc.cx) < 0.3, `centre x ${disc.cx}`);
+      assert.ok(Math.abs(Number(disc.cy) - photo.disc.cy) < 0.3, `centre y ${disc.cy}`);
+      assert.ok(Math.abs(Number(disc.r) - photo.disc.r) < 0.3, `radius ${disc.r}`);
+      await typeInto('#north', photo.north);
+      const mirrored = await page.$eval('#mirror', (e) => e.checked);
+      if (mirrored !== photo.mirror) await page.click('#mirror');
+      await setMode('spot');
+      for (const s of spots) await clickPicture(s.x, s.y);
+      const shown = await table();
+      assert.deepEqual(shown.header, ['instant', 'lat', 'lon', 'cmd', 'mu', 'area', 'label']);
+      assert.equal(shown.rows.length, spots.length);
+      spots.forEach((s, k) => {
+        const [instant, lat, lon, cmd] = shown.rows[k];
+        assert.equal(instant, core.orientation(photo.instant).instant);
+        assert.ok(Math.abs(Number(lat) - s.lat) <= 0.1, `spot ${k}: lat ${lat} for ${s.lat}`);
+        assert.ok(Math.abs(Number(cmd) - s.cmd) <= 0.1, `spot ${k}: cmd ${cmd} for ${s.cmd}`);
+        assert.ok(angleDifference(Number(lon), s.lon) <= 0.1, `spot ${k}: lon ${lon} for ${s.lon}`);
+      });
+    });
+  }
+
+  test('north from the drift of a spot with the drive stopped, mirrored or not', async () => {
+    const photo = photographs[1];
+    await loadPhotograph(photo);
+    await page.click('#fit');
+    await page.waitForFunction(() => document.getElementById('disc').dataset.r !== undefined);
+    for (const [north, mirror] of [[35.5, true], [35.5, false], [-150, false], [100, true]]) {
+      if ((await page.$eval('#mirror', (e) => e.checked)) !== mirror) await page.click('#mirror');
+      // West lies 90 degrees clockwise of celestial north (counterclockwise
+      // when mirrored); a direction counterclockwise from up by t is
+      // (-sin t, -cos t) with rows downward.
+      const west = (north + (mirror ? 90 : -90)) * Math.PI / 180;
+      const from = { x: 500, y: 600 };
+      const to = { x: from.x - 400 * Math.sin(west), y: from.y - 400 * Math.cos(west) };
+      await setMode('drift');
+      await clickPicture(from.x, from.y);
+      await clickPicture(to.x, to.y);
+      const set = Number(await page.$eval('#north', (e) => e.value));
+      assert.ok(angleDifference(set, north) < 0.3, `north ${set} for ${north} (mirror ${mirror})`);
+    }
+  });
+
+  test('north from a drawing\'s own N-S line, south end then north end', async () => {
+    for (const north of [0, 20, -75]) {
+      await setMode('line');
+      const t = north * Math.PI / 180;
+      const south = { x: 700, y: 650 };
+      await clickPicture(south.x, south.y);
+      await clickPicture(south.x - 450 * Math.sin(t), south.y - 450 * Math.cos(t));
+      const set = Number(await page.$eval('#north', (e) => e.value));
+      assert.ok(angleDifference(set, north) < 0.3, `north ${set} for ${north}`);
+    }
+  });
+
+  test('limb mode: clicks on the limb give the circle through them', async () => {
+    const photo = photographs[0];
+    await loadPhotograph(photo);
+    await setMode('limb');
+    for (const deg of [10, 100, 190, 250, 330]) {
+      const t = deg * Math.PI / 180;
+      await clickPicture(photo.disc.cx + photo.disc.r * Math.cos(t), photo.disc.cy + photo.disc.r * Math.sin(t));
+    }
+    await page.click('#limb-fit');
+    const disc = await discData();
+    // Each click lands within a CSS pixel of the limb: some 2.7 px of this
+    // picture at the 1280 x 800 view.
+    assert.ok(Math.abs(Number(disc.r) - 600) < 3, `radius ${disc.r}`);
+    assert.ok(Math.abs(Number(disc.cx) - photo.disc.cx) < 3 && Math.abs(Number(disc.cy) - photo.disc.cy) < 3);
+    assert.match(await page.$eval('#disc', (e) => e.textContent), /residual \d+\.\d{3} px over 5 points/);
+  });
+
+  test('the keyboard: a cross moved by the arrows, Enter adds a spot there, Escape lets go', async () => {
+    const photo = photographs[0];
+    await loadPhotograph(photo);
+    await page.click('#fit');
+    await setMode('spot');
+    await page.focus('#view');
+    // The cross starts at the disc's centre; ten steps of a CSS pixel (some
+    // 2.7 px of the picture) leave it well inside the central 5 % of the
+    // radius, where mu > 0.99.
+    for (let k = 0; k < 10; k += 1) await page.keyboard.press('ArrowRight');
+    await page.keyboard.press('Enter');
+    let rows = (await table()).rows;
+    assert.equal(rows.length, 1);
+    assert.ok(Number(rows[0][4]) > 0.99 && Number(rows[0][4]) < 0.9999, `mu ${rows[0][4]}`);
+    // The new spot is selected: the arrows move it, Delete removes it.
+    await page.keyboard.press('ArrowDown', { delay: 0 });
+    assert.notDeepEqual((await table()).rows[0], rows[0]);
+    await page.keyboard.press('Escape');
+    for (let k = 0; k < 30; k += 1) await page.keyboard.press('ArrowUp');
+    await page.keyboard.press('Enter');
+    rows = (await table()).rows;
+    assert.equal(rows.length, 2);
+    assert.ok(Number(rows[1][4]) < Number(rows[0][4]), 'the second spot lies farther out');
+    await page.keyboard.press('Delete');
+    assert.equal((await table()).rows.length, 1);
+  });
+
+  test('spots are dragged, labelled, given a radius and deleted; the groups are counted', async () => {
+    const photo = photographs[0];
+    const spots = await loadPhotograph(photo);
+    await page.click('#fit');
+    await typeInto('#north', photo.north);
+    if (await page.$eval('#mirror', (e) => e.checked)) await page.click('#mirror');
+    await setMode('spot');
+    // A spot clicked off its place and dragged there.
+    const [first, second, third] = spots;
+    await clickPicture(first.x + 60, first.y - 40);
+    const a = await screenPoint(first.x + 60, first.y - 40);
+    const b = await screenPoint(first.x, first.y);
+    await page.mouse.move(a.x, a.y);
+    await page.mouse.down();
+    await page.mouse.move((a.x + b.x) / 2, (a.y + b.y) / 2);
+    await page.mouse.move(b.x, b.y);
+    await page.mouse.up();
+    let rows = (await table()).rows;
+    assert.equal(rows.length, 1);
+    assert.ok(Math.abs(Number(rows[0][1]) - first.lat) <= 0.1 && Math.abs(Number(rows[0][3]) - first.cmd) <= 0.1,
+      `dragged spot at ${rows[0]}`);
+    // Labels: two spots of group 13000, one of 13001: g = 2, s = 3, R = 23.
+    await typeInto('#spot-label', '13000');
+    await clickPicture(second.x, second.y);  // a new spot takes the label of the one selected
+    await clickPicture(third.x, third.y);
+    await typeInto('#spot-label', '13001');
+    rows = (await table()).rows;
+    assert.deepEqual(rows.map((r) => r[6]), ['13000', '13000', '13001']);
+    assert.deepEqual(await page.$eval('#count', (e) => [e.dataset.g, e.dataset.s, e.dataset.r]), ['2', '3', '23']);
+    // A radius of 10 px: the area pi 10^2 px^2 of a disc of 600 px radius
+    // in millionths of the hemisphere, 10^6 x 314.16 / (2 pi 600^2 mu).
+    await typeInto('#spot-radius', '10');
+    await page.keyboard.press('Enter');
+    await page.$eval('#spot-radius', (e) => e.blur());
+    rows = (await table()).rows;
+    const mu = Number(rows[2][4]);
+    const expected = 1e6 * 314.16 / (2 * Math.PI * 600 * 600 * mu);
+    assert.ok(Math.abs(Number(rows[2][5]) - expected) / expected < 0.01, `area ${rows[2][5]} for ${expected}`);
+    // Selected on the picture and deleted from the keyboard.
+    await clickPicture(second.x, second.y);
+    await page.keyboard.press('Delete');
+    rows = (await table()).rows;
+    assert.equal(rows.length, 2);
+    assert.deepEqual(rows.map((r) => r[6]), ['13000', '13001']);
+    assert.deepEqual(await page.$eval('#count', (e) => [e.dataset.g, e.dataset.s, e.dataset.r]), ['2', '2', '22']);
+    // The arrow keys move the selected spot by a pixel.
+    await clickPicture(first.x, first.y);
+    const before = (await table()).rows[0][3];
+    for (let k = 0; k < 5; k += 1) await page.keyboard.press('ArrowRight');
+    const moved = (await table()).rows[0][3];
+    assert.notEqual(moved, before);
+  });
+
+  test('the exports are what sunpole-ephemeris --locate writes for the measurement lines', async () => {
+    // The spots of the test before are still on the page.
+    const lines = (await downloaded('spots.txt', () => page.click('#export-lines'))).toString('utf8');
+    const [first, ...measurements] = lines.trimEnd().split('\n');
+    assert.match(first, /^# sunpole-ephemeris --locate spots\.txt --centre \S+ --radius \S+ --north \S+$/);
+    assert.equal(measurements.length, 2);
+    const args = first.slice('# sunpole-ephemeris '.length).split(' ');
+    const path = file('spots.txt', lines);
+    args[1] = path;
+    for (const format of ['tsv', 'csv', 'json']) {
+      await page.select('#export-format', format);
+      const exported = await downloaded(`spots.${format}`, () => page.click('#export'));
+      const run = native([...args, '--format', format]);
+      assert.equal(run.code, 0, run.error);
+      assert.equal(exported.toString('utf8'), run.output, format);
+    }
+  });
+
+  test('an export read back shows where its spots stand a day later', async () => {
+    const exported = readFileSync(join(downloads, 'spots.tsv'), 'utf8');
+    const rows = exported.trimEnd().split('\n').slice(1).map((l) => l.split('\t'));
+    await typeInto('#instant', '2024-05-02T12:00Z');
+    await upload(file('yesterday.tsv', exported), '#import');
+    const shown = await page.$$eval('#previous li', (items) => items.map((i) => [Number(i.dataset.x), Number(i.dataset.y)]));
+    assert.equal(shown.length, rows.length);
+    const disc = await discData();
+    const frame = { centreX: disc.cx, centreY: disc.cy, radius: disc.r, north: 0, mirror: false };
+    rows.forEach(([, lat, lon], k) => {
+      const now = core.imagePoint('2024-05-02T12:00Z', Number(lat), Number(lon), frame);
+      assert.ok(Math.hypot(now.x - shown[k][0], now.y - shown[k][1]) < 1e-6);
+      // A day of rotation moves a spot some 13 degrees west: well away.
+      const then = core.imagePoint('2024-05-01T12:00Z', Number(lat), Number(lon), frame);
+      assert.ok(Math.hypot(now.x - then.x, now.y - then.y) > 50);
+    });
+  });
+
+  test('the printed form is the SVG page of --disk for the instant', async () => {
+    await typeInto('#instant', '2024-05-01T12:00Z');
+    if (await page.$eval('#mirror', (e) => e.checked)) await page.click('#mirror');
+    const svg = await downloaded('sunpole-disk.svg', () => page.click('#print-form'));
+    const run = native(['--disk', '2024-05-01T12:00:00Z']);
+    assert.equal(run.code, 0, run.error);
+    assert.equal(svg.toString('utf8'), run.output);
+  });
+
+  test('a screenshot for the documentation: the grid over a fitted photograph', async () => {
+    const photo = photographs[1];
+    const spots = await loadPhotograph(photo);
+    await page.click('#fit');
+    await typeInto('#north', photo.north);
+    if (!(await page.$eval('#mirror', (e) => e.checked))) await page.click('#mirror');
+    if (!(await page.$eval('#grid', (e) => e.checked))) await page.click('#grid');
+    await setMode('spot');
+    for (const s of spots) await clickPicture(s.x, s.y);
+    assert.equal((await table()).rows.length, spots.length);
+    const target = process.env.SUNPOLE_SCREENSHOT ?? join(folder, 'page-example.png');
+    await page.screenshot({ path: target });
+    assert.ok(readFileSync(target).length > 10000);
+  });
+});
+
+describe('files and fits the page refuses', () => {
+  // A JPEG drawn by the browser, for the truncated one and the Exif data.
+  async function browserJpeg() {
+    const data = await page.evaluate(() => {
+      const c = document.createElement('canvas');
+      c.width = 64;
+      c.height = 48;
+      const g = c.getContext('2d');
+      g.fillStyle = '#808080';
+      g.fillRect(0, 0, 64, 48);
+      return c.toDataURL('image/jpeg').split(',')[1];
+    });
+    return Buffer.from(data, 'base64');
+  }
+
+  const header16 = (w, h, extra = []) => [['SIMPLE', 'T'], ['BITPIX', '8'], ['NAXIS', '2'],
+    ['NAXIS1', String(w)], ['NAXIS2', String(h)], ...extra];
+
+  const cases = [
+    { name: 'notes.png', bytes: () => Buffer.from('these are my notes, not a picture\n'), says: /not a picture the page reads/ },
+    { name: 'cut.png', bytes: () => { const p = greyPng(300, 200, (x) => x % 256); return p.subarray(0, p.length >> 1); }, says: /PNG file is truncated/ },
+    { name: 'cut.jpg', bytes: async () => { const j = await browserJpeg(); return j.subarray(0, j.length - 40); }, says: /JPEG file is truncated/ },
+    { name: 'lying.fits', bytes: () => fitsFile(header16(1000, 1000), Buffer.alloc(5000, 7)), says: /FITS file is refused/ },
+    { name: 'huge.png', bytes: () => claimedPng(20000, 20000), says: /20000 x 20000 pixels/ },
+  ];
+
+  for (const c of cases) {
+    test(`${c.name}: its message, and the picture before stays`, async () => {
+      const photo = photographs[0];
+      await loadPhotograph(photo);
+      await page.click('#fit');
+      const disc = await discData();
+      await upload(file(c.name, await c.bytes()));
+      assert.match(await messageText(), c.says);
+      assert.equal(await page.$eval('#message', (e) => e.dataset.kind), 'error');
+      assert.deepEqual(await page.$eval('#view', (v) => [v.dataset.width, v.dataset.height]),
+        [String(photo.width), String(photo.height)]);
+      assert.deepEqual(await discData(), disc);
+      // The page goes on: a spot is still reduced.
+      await setMode('spot');
+      await clickPicture(photo.disc.cx, photo.disc.cy);
+      assert.ok((await table()).rows.length >= 1);
+    });
+  }
+
+  test('a picture with no Sun, and limb clicks on a line: their messages, and no disc made up', async () => {
+    const photo = photographs[0];
+    await loadPhotograph(photo);
+    await page.click('#fit');
+    const disc = await discData();
+    assert.ok(Math.abs(Number(disc.r) - photo.disc.r) < 0.3);
+    await upload(file('sky.png', greyPng(400, 300, (x, y) => 20 + ((x * 7 + y * 3) % 5))));
+    await page.click('#fit');
+    assert.match(await messageText(), /no Sun found in the picture/);
+    assert.equal(await page.$eval('#message', (e) => e.dataset.kind), 'error');
+    assert.deepEqual(await discData(), {});
+    await setMode('limb');
+    for (const x of [50, 150, 250]) await clickPicture(x, 100);
+    await page.click('#limb-fit');
+    assert.match(await messageText(), /the points lie on a line/);
+    assert.deepEqual(await discData(), {});
+    await page.click('#limb-clear');
+  });
+
+  test('a FITS file with a solar coordinate system gives the instant, the disc and north', async () => {
+    const w = 200;
+    const h = 180;
+    const cards = header16(w, h, [['DATE-OBS', "'2024-05-01T12:00:00'"], ['CTYPE1', "'HPLN-TAN'"],
+      ['CTYPE2', "'HPLT-TAN'"], ['CUNIT1', "'arcsec'"], ['CUNIT2', "'arcsec'"], ['CDELT1', '10.0'],
+      ['CDELT2', '10.0'], ['CRPIX1', '100.5'], ['CRPIX2', '90.5'], ['CRVAL1', '0.0'], ['CRVAL2', '0.0'],
+      ['CROTA2', '0.0'], ['RSUN_OBS', '950.0']]);
+    const data = Buffer.alloc(w * h);
+    for (let k = 0; k < data.length; k += 1) data[k] = (k % w) % 200;
+    await upload(file('sun.fits', fitsFile(cards, data)));
+    assert.equal(await page.$eval('#instant', (e) => e.value), '2024-05-01T12:00:00Z');
+    const disc = await discData();
+    // FITS pixel (100.5, 90.5) of 180 rows is picture point (100, 90).
+    assert.ok(Math.abs(Number(disc.cx) - 100) < 1e-6 && Math.abs(Number(disc.cy) - 90) < 1e-6, JSON.stringify(disc));
+    assert.ok(Math.abs(Number(disc.r) - 95) < 0.01, disc.r);
+    // The Sun's pole is up, so celestial north lies P from it toward west:
+    // -P counterclockwise from up.
+    const p = Number(core.orientation('2024-05-01T12:00Z').p);
+    assert.ok(angleDifference(Number(await page.$eval('#north', (e) => e.value)), -p) < 1e-3);
+  });
+
+  test('a JPEG\'s Exif time: with its offset it is the instant; without, the page asks', async () => {
+    const jpeg = await browserJpeg();
+    await typeInto('#instant', '');
+    await upload(file('offset.jpg', withExif(jpeg, exifSegment('2024:05:01 14:00:00', '+02:00'))));
+    assert.equal(await page.$eval('#orientation', (e) => e.dataset.instant), '2024-05-01T12:00:00Z');
+    await typeInto('#instant', '');
+    await upload(file('clock.jpg', withExif(jpeg, exifSegment('2024:05:01 14:00:00'))));
+    assert.match(await messageText(), /camera's clock read 2024-05-01T14:00:00, with no offset/);
+    assert.equal(await page.$eval('#instant', (e) => e.value), '');
+  });
+
+  test('no request left the page, and no error or warning was logged', () => {
+    const outside = requests.filter((url) => !(url === pageUrl || url.startsWith('data:') || url.startsWith('blob:')));
+    assert.deepEqual(outside, []);
+    assert.deepEqual(problems, []);
+  });
+});
