@@ -180,13 +180,20 @@ void AppendCompassTicks(std::string& Out, const PageGeometry& G) {
   Out += "</g>\n";
 }
 
-// The form's rules, from the end of each label to the end of its field.
-void AppendFormRules(std::string& Out) {
+// The form's rules and the group table's lines, and its boxes.
+void AppendForm(std::string& Out, const DiscLayout& Layout) {
   Out += "<g stroke=\"#000\" stroke-width=\"0.2\">\n";
-  for (const FormLine& F : FormLines) {
-    const long double Y = FormRowY(F.Row) + 0.8L;
-    AppendLine(Out, std::string("rule-") + F.Name,
-               {F.From + DiscTextWidth(F.Label, NoteSize, false) + 1.0L, Y}, {F.To, Y});
+  for (const DiscSegment& S : Layout.Rules) AppendLine(Out, S.Id, {S.X1, S.Y1}, {S.X2, S.Y2});
+  Out += "</g>\n";
+  Out += "<g fill=\"none\" stroke=\"#000\" stroke-width=\"0.25\">\n";
+  for (const DiscRect& R : Layout.Boxes) {
+    Out += "<rect";
+    if (!R.Id.empty()) Out += " id=\"" + R.Id + "\"";
+    AppendAttribute(Out, "x", R.X);
+    AppendAttribute(Out, "y", R.Y);
+    AppendAttribute(Out, "width", R.Width);
+    AppendAttribute(Out, "height", R.Height);
+    Out += "/>\n";
   }
   Out += "</g>\n";
 }
@@ -229,6 +236,11 @@ void AppendMarks(std::string& Out, const DiscLayout& Layout) {
   bool Any = false;
   for (const DiscMarkPlace& At : Layout.Marks) Any = Any || At.Visible;
   if (!Any) return;
+  if (!Layout.Leaders.empty()) {
+    Out += "<g stroke=\"" + std::string(MarkColour) + "\" stroke-width=\"0.2\">\n";
+    for (const DiscSegment& S : Layout.Leaders) AppendLine(Out, S.Id, {S.X1, S.Y1}, {S.X2, S.Y2});
+    Out += "</g>\n";
+  }
   Out += "<g fill=\"" + std::string(MarkColour) + "\" stroke=\"#fff\" stroke-width=\"0.2\">\n";
   for (std::size_t I = 0; I < Layout.Marks.size(); ++I) {
     const DiscMarkPlace& At = Layout.Marks[I];
@@ -266,7 +278,7 @@ std::string DiscSvg(JulianDate JD, const std::string& InstantText, const DiscOpt
   Out += " fill=\"#fff\"/>\n";
 
   AppendAxis(Out, G);
-  if (!Options.Overlay) AppendDriftLine(Out, G);
+  AppendDriftLine(Out, G);
   AppendGrid(Out, G, Options, Page.Meridians);
   AppendLimb(Out, G);
   AppendPoles(Out, G);
@@ -280,7 +292,7 @@ std::string DiscSvg(JulianDate JD, const std::string& InstantText, const DiscOpt
               "fill=\"#000\" stroke=\"#fff\" stroke-width=\"0.5\" paint-order=\"stroke\"");
   AppendMarks(Out, Layout);
   AppendTexts(Out, Layout, {DiscTextRole::Caption, DiscTextRole::Form}, "fill=\"#000\"");
-  if (!Options.Overlay) AppendFormRules(Out);
+  if (!Options.Overlay) AppendForm(Out, Layout);
   AppendScaleBar(Out);
   if (!Options.Overlay) AppendRotationArrow(Out, G);
   Out += "</svg>\n";

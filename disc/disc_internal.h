@@ -28,7 +28,7 @@ inline constexpr long double TextLeft = 15.0L;
 inline constexpr long double TextRight = 195.0L;
 // Scale bar and rotation arrow: baseline of the bar, length of the bar,
 // centre and half length of the arrow, mm.
-inline constexpr long double ScaleBarY = 279.0L;
+inline constexpr long double ScaleBarY = 281.0L;
 inline constexpr long double ScaleBarLength = 100.0L;
 inline constexpr long double ArrowCentreX = 172.0L;
 inline constexpr long double ArrowHalfLength = 11.0L;
@@ -163,6 +163,11 @@ PagePoint AtPositionAngle(const PageGeometry& G, SinCos PA, long double Distance
 // The position angle opposite PA.
 SinCos SouthOf(SinCos PA);
 
+// The disc's centre on the page, mm from the top: the disc's top, with its
+// compass letter N, at the same height for every diameter, and the room
+// below it for the caption and the form.
+long double DiscCentreYOf(const DiscOptions& Options);
+
 // The page geometry of the disc of Options in the projection Sky.
 PageGeometry GeometryOf(const sunpole::DiscGeometry& Sky, const DiscOptions& Options);
 
@@ -216,24 +221,44 @@ struct CompassPoint {
 inline constexpr CompassPoint Compass[] = {
     {{0.0L, 1.0L}, "N"}, {{1.0L, 0.0L}, "E"}, {{0.0L, -1.0L}, "S"}, {{-1.0L, 0.0L}, "W"}};
 
-// The form's lines: label, the row, and the left and right end of the
-// field (label and rule), mm.
+// The form's fields: label, the row, and the left and right end of the
+// field (label and rule), mm, in the order of DiscField.  The fields stand
+// in the left column; the count and the group table in the right one.
 struct FormLine {
   const char* Name;   // for the ids
   const char* Label;
   int32_t Row;
   long double From, To;
 };
+inline constexpr long double FormLeftEnd = 108.0L;
+// A filled text keeps this far from the end of its rule, mm.
+inline constexpr long double FormEndGap = 0.5L;
 inline constexpr FormLine FormLines[DiscFieldCount] = {
-    {"observer", "Observer", 0, TextLeft, 118.0L},
-    {"site", "Site", 0, 123.0L, TextRight},
-    {"instrument", "Instrument", 1, TextLeft, TextRight},
-    {"seeing", "Seeing", 2, TextLeft, 100.0L},
-    {"transparency", "Transparency", 2, 105.0L, TextRight},
-    {"start", "Start (UT)", 3, TextLeft, 100.0L},
-    {"end", "End (UT)", 3, 105.0L, TextRight},
-    {"notes", "Notes", 4, TextLeft, TextRight},
+    {"observer", "Observer", 0, TextLeft, 76.0L},
+    {"site", "Site", 1, TextLeft, FormLeftEnd},
+    {"instrument", "Instrument", 2, TextLeft, FormLeftEnd},
+    {"seeing", "Seeing", 5, TextLeft, 58.0L},
+    {"transparency", "Transparency", 5, 62.0L, FormLeftEnd},
+    {"start", "Start (UT)", 6, TextLeft, 58.0L},
+    {"end", "End (UT)", 6, 62.0L, FormLeftEnd},
+    {"notes", "Notes", 7, TextLeft, FormLeftEnd},
+    {"code", "Code", 0, 80.0L, FormLeftEnd},
+    {"method", "Method", 3, TextLeft, FormLeftEnd},
+    {"filter", "Filter", 4, TextLeft, 58.0L},
+    {"quality", "Quality", 4, 62.0L, FormLeftEnd},
 };
+// The rows of fields above the notes, and the notes' lines at the least.
+inline constexpr int32_t FormFieldRows = 7;
+inline constexpr int32_t FormLeastNoteLines = 2;
+
+// The notes text broken at spaces (or, for a word wider than a line,
+// between characters) into lines no wider than the rooms given, mm, at
+// the values' size; false when it needs more lines than Rooms.
+bool WrapNotes(const std::string& Text, const std::vector<long double>& Rooms,
+               std::vector<std::string>& Lines);
+
+// The room of a notes line after the first, which has no label, mm.
+long double NotesLineRoom();
 
 // Where the filled text of a form line starts, mm from the left edge:
 // after its label.
@@ -244,14 +269,20 @@ long double FormTextStart(const FormLine& F);
 
 // The caption under the disc: the instant, P, B0, L0 and the rotation,
 // the orientation, the grid, the scale and the model's accuracy.
-void PlaceCaption(std::vector<DiscText>& Texts, sunpole::JulianDate JD, const std::string& InstantText,
-                  const DiscOptions& Options, const sunpole::AxisOrientation& Axis, long double Rotation);
+// Returns the baseline of its last line.  Its title stands at CaptionTop.
+long double PlaceCaption(std::vector<DiscText>& Texts, sunpole::JulianDate JD,
+                         const std::string& InstantText, const DiscOptions& Options,
+                         const sunpole::AxisOrientation& Axis, long double Rotation);
 
-// Baseline of a row of the form, mm from the top.
-long double FormRowY(int32_t Row);
+// Baseline of the caption's title, mm: under the compass letter S of the
+// disc of Options.
+long double CaptionTop(const DiscOptions& Options);
 
-// The form's labels and the texts filled in on them.
-void PlaceForm(std::vector<DiscText>& Texts, const DiscOptions& Options);
+// Lays out the caption's lines below the marks' lines and then the form:
+// its labels and the texts filled in on them, the rules, the method's
+// boxes, the count's boxes and the group table, from the baseline FormTop
+// of its first row down to the scale bar.
+void PlaceForm(DiscLayout& Layout, const DiscOptions& Options, long double FormTop);
 
 // The labels of the scale bar and, unless an overlay, of the rotation arrow.
 void PlaceScaleBar(std::vector<DiscText>& Texts, const DiscOptions& Options);
@@ -261,5 +292,9 @@ void PlaceScaleBar(std::vector<DiscText>& Texts, const DiscOptions& Options);
 // (12.0, 240.0); mark 3 (-5.0, 100.0)."  A mark without a label is named
 // by its number.  Where the line would pass the caption's right edge the
 // last ones are counted instead ("; and 2 more").
-void PlaceHiddenMarks(std::vector<DiscText>& Texts, const DiscOptions& Options,
-                      const std::vector<DiscMarkPlace>& Places);
+// Its baseline is Y; returns whether it placed the line.
+bool PlaceHiddenMarks(std::vector<DiscText>& Texts, const DiscOptions& Options,
+                      const std::vector<DiscMarkPlace>& Places, long double Y);
+
+// The step from one line of the caption's notes to the next, mm.
+inline constexpr long double CaptionStep = 4.2L;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -24,8 +25,11 @@ namespace {
 // Compass letters: centre beyond the limb, and size, mm.
 constexpr long double CompassDistance = 6.5L;
 constexpr long double CompassSize = 4.5L;
-// Grid labels: font size, mm.
-constexpr long double LabelSize = 2.2L;
+// Grid labels: font size, mm, on the largest discs and on the smallest;
+// between them in proportion to the diameter.
+constexpr long double LabelSizeLargest = 2.2L;
+constexpr long double LabelSizeSmallest = 1.6L;
+constexpr long double LabelSizeFullFrom = 150.0L;
 // Gap between a label and the point of its line, mm.
 constexpr long double LabelGap = 0.5L;
 // Clearance of a label's box from every line, mark and other text, mm:
@@ -97,10 +101,22 @@ struct Stroke {
 // What is on the page so far.
 struct Obstacles {
   const PageGeometry* G;
+  long double LabelSize;  // of the grid's labels, mm
   std::vector<Stroke> Strokes;
   std::vector<PagePoint> Marks;  // pole markers
+  std::vector<PagePoint> Dots;   // the marks' dots, as large
   std::vector<Box> Texts;
+  std::vector<std::pair<PagePoint, PagePoint>> Leaders;  // of the marks' labels
 };
+
+// The font size of the grid's labels for a disc of Diameter mm.
+long double GridLabelSize(double Diameter) {
+  const long double D = static_cast<long double>(Diameter);
+  if (D >= LabelSizeFullFrom) return LabelSizeLargest;
+  return LabelSizeSmallest + (LabelSizeLargest - LabelSizeSmallest) *
+                                 (D - static_cast<long double>(DiscSmallestDiameter)) /
+                                 (LabelSizeFullFrom - static_cast<long double>(DiscSmallestDiameter));
+}
 
 void AddStrokes(Obstacles& O, const std::vector<PagePoint>& Line, bool Closed,
                 long double Width) {
@@ -153,10 +169,12 @@ bool IsFree(const Obstacles& O, const Box& B) {
   if (!(Hypot(FX, FY) < G.LimbRadius - LimbClear || Hypot(NX, NY) > G.LimbRadius + LimbClear)) {
     return false;
   }
-  for (const PagePoint& M : O.Marks) {
-    const long double DX = Larger(B.Left - M.X, Larger(0.0L, M.X - B.Right));
-    const long double DY = Larger(B.Top - M.Y, Larger(0.0L, M.Y - B.Bottom));
-    if (Hypot(DX, DY) < PoleMarker + Clearance) return false;
+  for (const std::vector<PagePoint>* Round : {&O.Marks, &O.Dots}) {
+    for (const PagePoint& M : *Round) {
+      const long double DX = Larger(B.Left - M.X, Larger(0.0L, M.X - B.Right));
+      const long double DY = Larger(B.Top - M.Y, Larger(0.0L, M.Y - B.Bottom));
+      if (Hypot(DX, DY) < PoleMarker + Clearance) return false;
+    }
   }
   for (const Stroke& S : O.Strokes) {
     const Box Reach = Widened(B, Clearance + S.HalfWidth);
@@ -270,8 +288,11 @@ std::string LatitudeText(int32_t Latitude) {
   return (Latitude > 0 ? "+" : "") + std::to_string(Latitude);
 }
 
+// A meridian's label: its distance east or west of the central meridian
+// ("E30", "W30"), or its Carrington longitude followed by the degree sign
+// and L, never a bare number that reads as a latitude.
 std::string MeridianText(const DiscOptions& Options, int32_t Degrees) {
-  if (Options.Meridians == DiscMeridians::Carrington) return std::to_string(Degrees);
+  if (Options.Meridians == DiscMeridians::Carrington) return std::to_string(Degrees) + "\xC2\xB0L";
   return (Degrees > 0 ? "W" : "E") + std::to_string(Degrees > 0 ? Degrees : -Degrees);
 }
 
@@ -304,12 +325,12 @@ struct ParallelsNearCentre {
 // One latitude's label; true when it found a place.
 bool PlaceLatitudeLabel(Obstacles& O, std::vector<DiscText>& Texts, const PageGeometry& G,
                         ParallelsNearCentre& Near, int32_t Grid, int32_t Every, int32_t Latitude) {
-  const long double Height = CapHeight * LabelSize;
+  const long double Height = CapHeight * O.LabelSize;
   const long double Tan = G.WestSign * G.P.Sin / G.P.Cos;
   const SpherePoint On = ProjectOnPage(G, OfDegrees(Latitude), OfDegrees(0));
   if (!On.Visible) return false;
   const std::string Text = LatitudeText(Latitude);
-  const long double Width = DiscTextWidth(Text, LabelSize, false);
+  const long double Width = DiscTextWidth(Text, O.LabelSize, false);
   const bool Equator = Latitude == 0;
   // Height of the box's top above the parallel's point, mm.
   const long double Up = Equator ? 2.0L * Clearance + HeavyStroke + Height
@@ -329,11 +350,11 @@ bool PlaceLatitudeLabel(Obstacles& O, std::vector<DiscText>& Texts, const PageGe
     for (const int32_t Next : {Latitude - Every, Latitude + Every}) {
       const int32_t Bounded = Next > 90 ? 90 : Next < -90 ? -90 : Next;
       const SpherePoint N = ProjectOnPage(G, OfDegrees(Bounded), OfDegrees(0));
-      if (N.Visible && std::fabs(N.At.Y - On.At.Y) < Height + 2.0L * Clearance) return false;
+      if (N.Visible && std::fabs(N.At.Y - On.At.Y) < 1.5L * Height + 2.0L * Clearance) return false;
     }
   }
   DiscText T =
-      MakeText(DiscTextRole::Latitude, Text, On.At.X + ShiftX, Baseline, -1, LabelSize, false);
+      MakeText(DiscTextRole::Latitude, Text, On.At.X + ShiftX, Baseline, -1, O.LabelSize, false);
   T.Degrees = Latitude;
   NearOwnLine Rule;
   Rule.Used = true;
@@ -352,13 +373,13 @@ bool PlaceLatitudeLabel(Obstacles& O, std::vector<DiscText>& Texts, const PageGe
 
 void PlaceLatitudeLabels(Obstacles& O, std::vector<DiscText>& Texts, const PageGeometry& G,
                          int32_t Grid) {
-  const long double Height = CapHeight * LabelSize;
+  const long double Height = CapHeight * O.LabelSize;
   // Where the parallels are closer on the page than two labels, every
   // other one is labelled.
   int32_t Every = Grid;
   const long double Spacing = std::fabs(ProjectOnPage(G, OfDegrees(Grid), OfDegrees(0)).At.Y -
                                         ProjectOnPage(G, OfDegrees(0), OfDegrees(0)).At.Y);
-  if (Spacing < Height + 2.0L * Clearance) Every = 2 * Grid;
+  if (Spacing < 2.0L * Height + 2.0L * Clearance) Every = 2 * Grid;
   ParallelsNearCentre Near;
   Near.G = &G;
   PlaceLatitudeLabel(O, Texts, G, Near, Grid, Every, 0);
@@ -394,7 +415,8 @@ void PlaceLatitudeLabels(Obstacles& O, std::vector<DiscText>& Texts, const PageG
 std::vector<const GridMeridian*> PlaceEquatorLabels(Obstacles& O, std::vector<DiscText>& Texts,
                                                     const PageGeometry& G,
                                                     const DiscOptions& Options,
-                                                    const std::vector<GridMeridian>& Meridians) {
+                                                    const std::vector<GridMeridian>& Meridians,
+                                                    bool (&EastWest)[2]) {
   std::vector<const GridMeridian*> Order;
   for (const GridMeridian& M : Meridians) Order.push_back(&M);
   // From the central meridian outwards, west before east at equal distance.
@@ -406,33 +428,53 @@ std::vector<const GridMeridian*> PlaceEquatorLabels(Obstacles& O, std::vector<Di
       }
     }
   }
-  const long double Height = CapHeight * LabelSize;
+  const long double Height = CapHeight * O.LabelSize;
   const long double Lean = G.WestSign * G.P.Sin / G.P.Cos * (LabelGap + Height + Clearance);
   const long double ShiftX = LabelGap + (Lean > 0.0L ? Lean : 0.0L);
   const long double ShiftXLeft = LabelGap + (Lean < 0.0L ? -Lean : 0.0L);
   // Where the meridians are closer at the centre than the widest label
   // needs, every other one is labelled (and so on).
   const long double QuarterTurn = 90.0L * Degree;
-  const long double Need = ShiftX + DiscTextWidth("W180", LabelSize, false) + 2.0L * LabelGap;
+  const long double Widest = Options.Meridians == DiscMeridians::Carrington
+                                 ? DiscTextWidth("350\xC2\xB0L", O.LabelSize, false)
+                                 : DiscTextWidth("W180", O.LabelSize, false);
+  // The room between two crossings, across the page, takes the gap to
+  // the label, the widest label, a nudge and the gap to the next meridian.
+  const long double Need = ShiftX + Widest + 2.0L * LabelGap;
+  const long double Across = 2.0L * LabelGap + Widest + NudgeStep;
+  const PagePoint Crossing = ProjectOnPage(G, OfDegrees(0), OfDegrees(0)).At;
   int32_t Every = Options.Grid;
   while (Every < 90 &&
-         std::fabs(ProjectOnPage(G, OfDegrees(0), OfDegrees(Every)).At.X - G.CentreX) < Need) {
+         (std::fabs(ProjectOnPage(G, OfDegrees(0), OfDegrees(Every)).At.X - G.CentreX) < Need ||
+          std::fabs(ProjectOnPage(G, OfDegrees(0), OfDegrees(Every)).At.X - Crossing.X) < Across)) {
     Every *= 2;
   }
   std::vector<const GridMeridian*> Left;
   // The gaps between two crossings that hold a label, by the page X of
   // their left end: one label to a gap, so that each reads as its own.
   std::vector<long double> UsedGaps;
+  // A side of the central meridian left without a label at that spacing
+  // is tried again at every meridian of the grid on it.
+  std::vector<const GridMeridian*> Labelled;
+  for (int32_t Pass = 0; Pass < 2; ++Pass) {
+  if (Pass == 1) {
+    if (EastWest[0] && EastWest[1]) break;
+    Every = Options.Grid;
+  }
   for (const GridMeridian* M : Order) {
     if (M->Degrees % Every != 0) continue;
+    if (Pass == 1 && (EastWest[M->West > 0.0L ? 1 : 0] ||
+                      std::find(Labelled.begin(), Labelled.end(), M) != Labelled.end())) {
+      continue;
+    }
     if (!(std::fabs(M->West) < QuarterTurn)) {
-      Left.push_back(M);
+      if (Pass == 0) Left.push_back(M);
       continue;
     }
     const SinCos Lon = M->Curve.IsWhole ? OfDegrees(M->Curve.WholeDegrees) : OfRadians(M->West);
     const SpherePoint On = ProjectOnPage(G, OfDegrees(0), Lon);
     const std::string Text = MeridianText(Options, M->Degrees);
-    const long double Width = DiscTextWidth(Text, LabelSize, false);
+    const long double Width = DiscTextWidth(Text, O.LabelSize, false);
     // The equator's direction here on the page, and how far it falls
     // (page Y grows) across the label.
     const PagePoint Origin = FromDisc(G, 0.0L, 0.0L);
@@ -474,7 +516,7 @@ std::vector<const GridMeridian*> PlaceEquatorLabels(Obstacles& O, std::vector<Di
       if (!(Fall <= MaximumFall)) continue;
       DiscText T = MakeText(DiscTextRole::Longitude, Text, On.At.X + Side * Shift,
                             On.At.Y + LabelGap + HeavyStroke / 2.0L + Height + Fall,
-                            Side > 0.0L ? -1 : 1, LabelSize, false);
+                            Side > 0.0L ? -1 : 1, O.LabelSize, false);
       T.Degrees = M->Degrees;
       const long double Room = Side > 0.0L ? RightmostX - On.At.X - LabelGap
                                            : On.At.X - LeftmostX - LabelGap;
@@ -489,11 +531,15 @@ std::vector<const GridMeridian*> PlaceEquatorLabels(Obstacles& O, std::vector<Di
       Rule.FromRight = Side < 0.0L;
       if (PlaceNudged(O, Texts, T, Side * NudgeStep, NudgeStep, Rule)) {
         UsedGaps.push_back(Gap);
+        EastWest[M->West > 0.0L ? 1 : 0] = true;
+        Labelled.push_back(M);
         Placed = true;
         break;
       }
     }
-    if (!Placed) Left.push_back(M);
+    if (Pass == 0 && !Placed) Left.push_back(M);
+    if (Pass == 1 && Placed) Left.erase(std::remove(Left.begin(), Left.end(), M), Left.end());
+  }
   }
   return Left;
 }
@@ -501,19 +547,19 @@ std::vector<const GridMeridian*> PlaceEquatorLabels(Obstacles& O, std::vector<Di
 // Meridian labels outside the limb at the meridian's end on it.
 void PlaceLimbLabels(Obstacles& O, std::vector<DiscText>& Texts, const PageGeometry& G,
                      const DiscOptions& Options, const std::vector<const GridMeridian*>& Left) {
-  const long double Height = CapHeight * LabelSize;
+  const long double Height = CapHeight * O.LabelSize;
   for (const GridMeridian* M : Left) {
     PagePoint End;
     if (!MeridianLimbEnd(G, M->Curve, End)) continue;
     const long double UX = (End.X - G.CentreX) / G.LimbRadius;
     const long double UY = (End.Y - G.CentreY) / G.LimbRadius;
     const std::string Text = MeridianText(Options, M->Degrees);
-    const long double Width = DiscTextWidth(Text, LabelSize, false);
+    const long double Width = DiscTextWidth(Text, O.LabelSize, false);
     const long double Push = LimbStroke / 2.0L + Clearance + LabelGap + std::fabs(UX) * Width / 2.0L +
                              std::fabs(UY) * Height / 2.0L;
     const PagePoint Middle = {End.X + UX * Push, End.Y + UY * Push};
     DiscText T = MakeText(DiscTextRole::LimbLongitude, Text, Middle.X, Middle.Y + Height / 2.0L, 0,
-                          LabelSize, false);
+                          O.LabelSize, false);
     T.Degrees = M->Degrees;
     PlaceNudged(O, Texts, T, UX * NudgeStep, UY * NudgeStep);
   }
@@ -555,29 +601,378 @@ void PlacePoleLetters(Obstacles& O, std::vector<DiscText>& Texts, const PageGeom
 }
 
 // ---------------------------------------------------------------------------
-// Marks: their labels beside their dots.
+// Marks: their labels beside their dots, or set apart with a leader line,
+// or their numbers, named in a legend under the caption.
 
-// The label of each visible mark, bold, beside its dot on the right (on
-// the left where the right has no room inside the margin); the dots and the
-// labels become obstacles for the grid's labels.
-void PlaceMarkLabels(Obstacles& O, std::vector<DiscText>& Texts,
-                     const std::vector<DiscMarkPlace>& Places, const DiscOptions& Options) {
-  for (std::size_t I = 0; I < Places.size(); ++I) {
-    const DiscMarkPlace& At = Places[I];
-    if (!At.Visible) continue;
-    O.Marks.push_back({At.X, At.Y});
-    const std::string& Label = Options.Marks[I].Label;
-    if (Label.empty()) continue;
-    const long double Baseline = At.Y + CapHeight * DiscMarkLabelSize / 2.0L;
-    const long double Gap = MarkRadius + LabelGap;
-    DiscText T = MakeText(DiscTextRole::Mark, Label, At.X + Gap, Baseline, -1, DiscMarkLabelSize, true);
-    if (T.Right > PageWidth - DiscPageMargin) {
-      T = MakeText(DiscTextRole::Mark, Label, At.X - Gap, Baseline, 1, DiscMarkLabelSize, true);
+// Whether the label of the mark at Own may stand in the box: inside the
+// margins, clear of every text, pole marker, leader and dot, and farther
+// from the other marks' dots.
+constexpr long double OtherDotRoom = 2.0L;
+// Beyond this many labelled marks facing the Earth, a label is tried only
+// beside its dot: the search for leaders grows with the square of their
+// number.
+constexpr std::size_t MarksSearchedWide = 300;
+bool MarkBoxFree(const Obstacles& O, const Box& B, PagePoint Own, bool Close = false) {
+  if (B.Left < DiscPageMargin || B.Top < DiscPageMargin || B.Right > PageWidth - DiscPageMargin ||
+      B.Bottom > PageHeight - DiscPageMargin) {
+    return false;
+  }
+  const Box Near = Widened(B, Clearance);
+  for (const Box& T : O.Texts) {
+    if (Overlaps(Near, T)) return false;
+  }
+  for (const PagePoint& M : O.Marks) {
+    if (ToBox(M, B) < MarkRadius + Clearance) return false;
+  }
+  // Another mark's dot keeps room round it for a leader of its own.
+  for (const PagePoint& M : O.Dots) {
+    const long double Keep =
+        (M.X == Own.X && M.Y == Own.Y) || Close ? MarkRadius + Clearance : OtherDotRoom;
+    if (ToBox(M, B) < Keep) return false;
+  }
+  for (const auto& L : O.Leaders) {
+    if (SegmentMeetsBox(L.first, L.second, Near)) return false;
+  }
+  return true;
+}
+
+// Whether a leader from the dot Own to the point To keeps clear of every
+// text and of the other dots and pole markers.
+bool LeaderFree(const Obstacles& O, PagePoint From, PagePoint To, PagePoint Own, bool Crossing) {
+  // No two leaders cross: the ends of each on either side of the other.
+  const auto Side = [](PagePoint A, PagePoint B, PagePoint P) {
+    return (B.X - A.X) * (P.Y - A.Y) - (B.Y - A.Y) * (P.X - A.X);
+  };
+  for (const auto& L : O.Leaders) {
+    if (Crossing) break;
+    if (Side(From, To, L.first) * Side(From, To, L.second) <= 0.0L &&
+        Side(L.first, L.second, From) * Side(L.first, L.second, To) <= 0.0L) {
+      return false;
     }
-    T.Id = "mark-label-" + std::to_string(I + 1);
-    O.Texts.push_back(BoxOf(T));
+  }
+  for (const Box& T : O.Texts) {
+    if (SegmentMeetsBox(From, To, Widened(T, Clearance))) return false;
+  }
+  for (const std::vector<PagePoint>* Round : {&O.Marks, &O.Dots}) {
+    if (Crossing && Round == &O.Dots) continue;
+    for (const PagePoint& M : *Round) {
+      if (M.X == Own.X && M.Y == Own.Y) continue;
+      if (ToSegmentSquared(M, From, To) < (MarkRadius + Clearance) * (MarkRadius + Clearance)) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// The text Text for the mark at At: first beside its dot (right, left,
+// above, below, then the corners), then set apart at growing distances in
+// sixteen directions with a leader from the dot's edge to the label's box
+// (when Wide).  Close: nearer to the other marks' dots, and the leader may
+// cross another leader and pass under another dot.
+// True when it found a place; the text is added to Texts and the leader,
+// if any, to Leaders.
+// A place that a mark's text may take: its box, and its leader from From
+// to To, or none (From == To).
+using MarkPlaceCheck = std::function<bool(const Box&, PagePoint, PagePoint)>;
+
+bool PlaceMarkText(Obstacles& O, std::vector<DiscText>& Texts, std::vector<DiscSegment>& Leaders,
+                   PagePoint At, const std::string& Text, const std::string& Id,
+                   const std::string& LeaderId, bool Wide, bool Close = false,
+                   const MarkPlaceCheck& Accept = nullptr) {
+  const long double Size = DiscMarkLabelSize;
+  const long double Width = DiscTextWidth(Text, Size, true);
+  const long double Half = CapHeight * Size / 2.0L;
+  const long double Gap = MarkRadius + LabelGap;
+  // The text anchored at X on the baseline Y, its box then moved down by
+  // Down, or so that its top (Edge > 0) or its bottom (Edge < 0) is at Y.
+  const auto Make = [&](long double X, long double Y, int32_t Anchor, int32_t Edge) {
+    DiscText T = MakeText(DiscTextRole::Mark, Text, X, Y, Anchor, Size, true);
+    const long double Down = Edge > 0 ? Y - T.Top : Edge < 0 ? Y - T.Bottom : 0.0L;
+    if (Down != 0.0L) T = MakeText(DiscTextRole::Mark, Text, X, Y + Down, Anchor, Size, true);
+    T.Id = Id;
+    return T;
+  };
+  // A box centred on (X, Y).
+  const auto Try = [&](long double X, long double Y) {
+    const DiscText Probe = Make(X, Y, 0, 0);
+    const long double Drop = (Probe.Top + Probe.Bottom) / 2.0L - Y;
+    DiscText T = MakeText(DiscTextRole::Mark, Text, X, Y - Drop, 0, Size, true);
+    T.Id = Id;
+    return T;
+  };
+  const DiscText Probe = Try(0.0L, 0.0L);
+  const long double HalfWidth = Width / 2.0L, HalfHeight = (Probe.Bottom - Probe.Top) / 2.0L;
+  // Beside the dot: right and left with the dot at the capitals' middle,
+  // then above and below, then at the corners.
+  const long double Corner = Gap * 0.7L;
+  const DiscText Beside[] = {
+      Make(At.X + Gap, At.Y + Half, -1, 0),
+      Make(At.X - Gap, At.Y + Half, 1, 0),
+      Make(At.X, At.Y - Gap, 0, -1),
+      Make(At.X, At.Y + Gap, 0, 1),
+      Make(At.X + Corner, At.Y - Corner, -1, -1),
+      Make(At.X + Corner, At.Y + Corner, -1, 1),
+      Make(At.X - Corner, At.Y - Corner, 1, -1),
+      Make(At.X - Corner, At.Y + Corner, 1, 1),
+  };
+  for (const DiscText& T : Beside) {
+    if (MarkBoxFree(O, BoxOf(T), At, Close) && (!Accept || Accept(BoxOf(T), At, At))) {
+      O.Texts.push_back(BoxOf(T));
+      Texts.push_back(T);
+      return true;
+    }
+  }
+  if (!Wide) return false;
+  for (const long double Reach : {3.0L, 5.0L, 8.0L, 12.0L, 17.0L, 24.0L, 32.0L, 42.0L, 55.0L}) {
+    for (int32_t K = 0; K < 16; ++K) {
+      // Right first, then alternately above and below, round to the left.
+      const int32_t Step = (K + 1) / 2;
+      const SinCos Way =
+          OfRadians((K % 2 == 1 ? 1.0L : -1.0L) * static_cast<long double>(Step) * 22.5L * Degree);
+      const long double UX = Way.Cos, UY = Way.Sin;
+      const long double Out = Reach + std::fabs(UX) * HalfWidth + std::fabs(UY) * HalfHeight;
+      const DiscText T = Try(At.X + UX * Out, At.Y + UY * Out);
+      const Box B = BoxOf(T);
+      if (!MarkBoxFree(O, B, At, Close)) continue;
+      const PagePoint From = {At.X + UX * (MarkRadius + 0.2L), At.Y + UY * (MarkRadius + 0.2L)};
+      const PagePoint To = {Larger(B.Left, Smaller(B.Right, At.X)), Larger(B.Top, Smaller(B.Bottom, At.Y))};
+      // The leader's end just short of the box, so that it touches no text.
+      const long double Length = Between(From, To);
+      if (!(Length > Clearance * 2.0L)) continue;
+      const PagePoint End = {To.X - (To.X - From.X) * Clearance / Length,
+                             To.Y - (To.Y - From.Y) * Clearance / Length};
+      if (!LeaderFree(O, From, End, At, Close)) continue;
+      if (Accept && !Accept(B, From, End)) continue;
+      O.Texts.push_back(B);
+      Texts.push_back(T);
+      Leaders.push_back({LeaderId, From.X, From.Y, End.X, End.Y});
+      O.Leaders.push_back({From, End});
+      return true;
+    }
+  }
+  return false;
+}
+
+// The label of each visible mark, bold, beside its dot where there is
+// room, else at the end of a leader; where neither has room, the mark's
+// number in its place and the label in the legend.  Returns the legend's
+// entries, "3 AR 12734 f".
+bool PlaceMarkTextOverGrid(Obstacles& O, DiscLayout& Layout, const DiscOptions& Options,
+                           PagePoint At, const std::string& Text, const std::string& Id,
+                           const std::string& LeaderId);
+
+std::vector<std::string> PlaceMarkLabels(Obstacles& O, DiscLayout& Layout,
+                                         const DiscOptions& Options) {
+  // The most crowded marks first, those with the most dots near them and
+  // the nearest, so that a mark among others finds its place before its
+  // neighbours' labels close it in; at equal crowding in their order.
+  constexpr long double Crowd = 6.0L;
+  std::vector<std::pair<long double, std::size_t>> Crowded;
+  for (std::size_t I = 0; I < Layout.Marks.size(); ++I) {
+    const DiscMarkPlace& At = Layout.Marks[I];
+    if (!At.Visible || Options.Marks[I].Label.empty()) continue;
+    long double Near = 0.0L;
+    if (Layout.Marks.size() <= MarksSearchedWide) {
+      for (const PagePoint& D : O.Dots) Near += Larger(0.0L, Crowd - Between(D, {At.X, At.Y}));
+    }
+    Crowded.push_back({-Near, I});
+  }
+  std::stable_sort(Crowded.begin(), Crowded.end(),
+                   [](const auto& A, const auto& B) { return A.first < B.first; });
+  const bool Wide = Crowded.size() <= MarksSearchedWide;
+  // A mark left without its label or its number is placed first in the
+  // next round, a few rounds at most.
+  const Obstacles Before = O;
+  const std::vector<DiscText> TextsBefore = Layout.Texts;
+  std::vector<std::size_t> First;
+  std::vector<std::pair<std::size_t, std::string>> Numbered;
+  for (int32_t Round = 0; Round < (Wide ? 6 : 1); ++Round) {
+    O = Before;
+    Layout.Texts = TextsBefore;
+    Layout.Leaders.clear();
+    Numbered.clear();
+    std::vector<std::size_t> Order = First;
+    for (const auto& C : Crowded) {
+      if (std::find(First.begin(), First.end(), C.second) == First.end()) Order.push_back(C.second);
+    }
+    std::vector<std::size_t> Lost;
+    for (const std::size_t I : Order) {
+      const DiscMarkPlace& At = Layout.Marks[I];
+      const std::string& Label = Options.Marks[I].Label;
+      const std::string Number = std::to_string(I + 1);
+      const std::string Id = "mark-label-" + Number, LeaderId = "mark-leader-" + Number;
+      if (PlaceMarkText(O, Layout.Texts, Layout.Leaders, {At.X, At.Y}, Label, Id, LeaderId, Wide)) {
+        continue;
+      }
+      // The number, and where even it finds no room, the number closer to
+      // the other dots, with a leader that may cross another leader.
+      if (!PlaceMarkText(O, Layout.Texts, Layout.Leaders, {At.X, At.Y}, Number, Id, LeaderId, Wide) &&
+          !PlaceMarkText(O, Layout.Texts, Layout.Leaders, {At.X, At.Y}, Number, Id, LeaderId, Wide,
+                         true) &&
+          !(Wide && PlaceMarkTextOverGrid(O, Layout, Options, {At.X, At.Y}, Number, Id, LeaderId))) {
+        Lost.push_back(I);
+      }
+      Numbered.push_back({I, Number + " " + Label});
+    }
+    if (Lost.empty()) break;
+    for (const std::size_t I : Lost) {
+      if (std::find(First.begin(), First.end(), I) == First.end()) First.push_back(I);
+    }
+  }
+  std::sort(Numbered.begin(), Numbered.end());
+  std::vector<std::string> Legend;
+  for (const auto& N : Numbered) Legend.push_back(N.second);
+  return Legend;
+}
+
+// The legend of the marks shown by their numbers, from the baseline Y
+// down in lines CaptionStep apart, at most LegendLines of them: "Marks by
+// number: 3 AR 12734 f; 5 Group C."; where the lines would pass the
+// caption's right edge, the last ones counted ("; and 2 more").  Returns
+// the baseline of its last line.
+constexpr std::size_t LegendLines = 3;
+
+long double PlaceMarkLegend(std::vector<DiscText>& Texts, const std::vector<std::string>& Legend,
+                            long double Y) {
+  std::vector<std::string> Lines = {"Marks by number: "};
+  std::size_t Shown = 0;
+  for (; Shown < Legend.size(); ++Shown) {
+    const bool Last = Shown + 1 == Legend.size();
+    const std::string Entry = Legend[Shown] + (Last ? "." : ";");
+    // Room for the count of the rest on the last line.
+    const std::string Rest = Last ? "" : " and " + std::to_string(Legend.size() - Shown - 1) + " more.";
+    std::string& Line = Lines.back();
+    const std::string Joined = Line + (Line.back() == ' ' ? "" : " ") + Entry;
+    const bool LastLine = Lines.size() == LegendLines;
+    if (TextLeft + DiscTextWidth(Joined + (LastLine ? Rest : ""), NoteSize, false) <= TextRight) {
+      Line = Joined;
+      continue;
+    }
+    if (LastLine) break;
+    Lines.push_back(Entry);
+    if (TextLeft + DiscTextWidth(Entry + (Lines.size() == LegendLines ? Rest : ""), NoteSize, false) >
+        TextRight) {
+      Lines.back().clear();
+      break;
+    }
+  }
+  if (Shown < Legend.size()) {
+    std::string& Line = Lines.back();
+    if (!Line.empty() && Line.back() == ';') Line.pop_back();
+    Line += (Line.empty() || Line.back() == ' ' ? "" : "; ") + std::string("and ") +
+            std::to_string(Legend.size() - Shown) + " more.";
+  }
+  for (std::size_t K = 0; K < Lines.size(); ++K) {
+    if (K > 0) Y += CaptionStep;
+    DiscText T = MakeText(DiscTextRole::Caption, Lines[K], TextLeft, Y, -1, NoteSize, false);
+    T.Id = K == 0 ? "marks-legend" : "marks-legend-" + std::to_string(K + 1);
     Texts.push_back(T);
   }
+  return Y;
+}
+
+// The grid's labels and the pole letters, placed in O; false when the
+// page lacks a label that every page keeps: the latitudes 0, one north and
+// one south on the central meridian, and, from 100 mm up, a meridian's
+// label on the equator east and west of it.
+bool KeepsPromisedLabels(const std::vector<DiscText>& Texts, const DiscOptions& Options, double L0) {
+  if (Options.Grid <= 0) return true;
+  bool Zero = false, North = false, South = false, East = false, West = false;
+  const long double L0Degrees = static_cast<long double>(L0) / Degree;
+  for (const DiscText& T : Texts) {
+    if (T.Role == DiscTextRole::Latitude) {
+      Zero = Zero || T.Degrees == 0;
+      North = North || T.Degrees > 0;
+      South = South || T.Degrees < 0;
+    }
+    if (T.Role != DiscTextRole::Longitude) continue;
+    long double Offset = static_cast<long double>(T.Degrees);
+    if (Options.Meridians == DiscMeridians::Carrington) {
+      Offset = std::fmod(Offset - L0Degrees, 360.0L);
+      if (Offset > 180.0L) Offset -= 360.0L;
+      if (Offset <= -180.0L) Offset += 360.0L;
+    }
+    West = West || Offset > 0.0L;
+    East = East || Offset < 0.0L;
+  }
+  return Zero && North && South && (Options.Diameter < 100.0 || (East && West));
+}
+
+bool PlaceGridLabels(Obstacles& O, std::vector<DiscText>& Texts, const PageGeometry& G,
+                     const DiscOptions& Options, double L0,
+                     const std::vector<GridMeridian>& Meridians) {
+  PlacePoleLetters(O, Texts, G);
+  if (Options.Grid <= 0) return true;
+  PlaceLatitudeLabels(O, Texts, G, Options.Grid);
+  bool EastWest[2] = {false, false};
+  PlaceLimbLabels(O, Texts, G, Options, PlaceEquatorLabels(O, Texts, G, Options, Meridians, EastWest));
+  return KeepsPromisedLabels(Texts, Options, L0);
+}
+
+bool IsGridLabel(const DiscText& T) {
+  return T.Role == DiscTextRole::Latitude || T.Role == DiscTextRole::Longitude ||
+         T.Role == DiscTextRole::LimbLongitude;
+}
+
+bool SameBox(const Box& A, const DiscText& T) {
+  return A.Left == T.Left && A.Top == T.Top && A.Right == T.Right && A.Bottom == T.Bottom;
+}
+
+// The mark's text where it finds no room otherwise: in the place of grid
+// labels, those that its box or its leader would touch left out, as long
+// as the page keeps the labels that every page keeps.
+bool PlaceMarkTextOverGrid(Obstacles& O, DiscLayout& Layout, const DiscOptions& Options,
+                           PagePoint At, const std::string& Text, const std::string& Id,
+                           const std::string& LeaderId) {
+  Obstacles Thin = O;
+  Thin.Texts.clear();
+  for (const Box& B : O.Texts) {
+    bool Grid = false;
+    for (const DiscText& T : Layout.Texts) Grid = Grid || (IsGridLabel(T) && SameBox(B, T));
+    if (!Grid) Thin.Texts.push_back(B);
+  }
+  // The grid labels that the place would touch.
+  const auto Touched = [&Layout](const Box& B, PagePoint From, PagePoint To) {
+    std::vector<std::size_t> Hit;
+    for (std::size_t K = 0; K < Layout.Texts.size(); ++K) {
+      const DiscText& T = Layout.Texts[K];
+      if (!IsGridLabel(T)) continue;
+      const Box Near = Widened(BoxOf(T), Clearance);
+      if (Overlaps(Near, B) ||
+          ((From.X != To.X || From.Y != To.Y) && SegmentMeetsBox(From, To, Near))) {
+        Hit.push_back(K);
+      }
+    }
+    return Hit;
+  };
+  const auto Without = [&Layout](const std::vector<std::size_t>& Hit) {
+    std::vector<DiscText> Kept;
+    for (std::size_t K = 0; K < Layout.Texts.size(); ++K) {
+      if (std::find(Hit.begin(), Hit.end(), K) == Hit.end()) Kept.push_back(Layout.Texts[K]);
+    }
+    return Kept;
+  };
+  std::vector<std::size_t> Removed;
+  const MarkPlaceCheck Accept = [&](const Box& B, PagePoint From, PagePoint To) {
+    Removed = Touched(B, From, To);
+    return KeepsPromisedLabels(Without(Removed), Options, Layout.L0);
+  };
+  std::vector<DiscText> Placed;
+  if (!PlaceMarkText(Thin, Placed, Layout.Leaders, At, Text, Id, LeaderId, true, true, Accept)) {
+    return false;
+  }
+  // The grid labels left are obstacles again.
+  for (std::size_t K = 0; K < Layout.Texts.size(); ++K) {
+    if (IsGridLabel(Layout.Texts[K]) &&
+        std::find(Removed.begin(), Removed.end(), K) == Removed.end()) {
+      Thin.Texts.push_back(BoxOf(Layout.Texts[K]));
+    }
+  }
+  Layout.Texts = Without(Removed);
+  Layout.Texts.insert(Layout.Texts.end(), Placed.begin(), Placed.end());
+  O = std::move(Thin);
+  return true;
 }
 
 }  // namespace
@@ -597,16 +992,18 @@ DiscPage LayOutPage(JulianDate JD, const std::string& InstantText, const DiscOpt
   Layout.CentreX = G.CentreX;
   Layout.CentreY = G.CentreY;
   Layout.LimbRadius = G.LimbRadius;
-
-  std::vector<DiscText>& Texts = Layout.Texts;
-  PlaceCaption(Texts, JD, InstantText, Options, Axis, Layout.Rotation);
   Layout.Marks = MarkPlaces(G, Options);
-  PlaceHiddenMarks(Texts, Options, Layout.Marks);
-  if (!Options.Overlay) PlaceForm(Texts, Options);
-  PlaceScaleBar(Texts, Options);
 
+  // The disc's texts first, kept above the caption; then the caption, the
+  // lines that name marks, and the form below.
+  std::vector<DiscText>& Texts = Layout.Texts;
+  const long double Top = CaptionTop(Options);
   Obstacles O;
   O.G = &G;
+  O.LabelSize = GridLabelSize(Options.Diameter);
+  // Nothing of the disc below the capitals of the caption's title (4.5 mm).
+  O.Texts.push_back({0.0L, Top - CapHeight * 4.5L - Clearance, PageWidth, PageHeight});
+  PlaceScaleBar(Texts, Options);
   for (const DiscText& T : Texts) O.Texts.push_back(BoxOf(T));
   const long double Reach = G.LimbRadius + AxisOverhang;
   AddStrokes(O, {AtPositionAngle(G, G.P, Reach), AtPositionAngle(G, SouthOf(G.P), Reach)}, false,
@@ -614,18 +1011,37 @@ DiscPage LayOutPage(JulianDate JD, const std::string& InstantText, const DiscOpt
   O.Marks.push_back(PoleOnPage(G, true).At);
   O.Marks.push_back(PoleOnPage(G, false).At);
   PlaceCompass(O, Texts, G);
-  PlaceMarkLabels(O, Texts, Layout.Marks, Options);
+  for (const DiscMarkPlace& At : Layout.Marks) {
+    if (At.Visible) O.Dots.push_back({At.X, At.Y});
+  }
   if (Options.Grid > 0) {
     const Curve Equator = VisibleCurve(G, Parallel(0));
     const Curve Central = VisibleCurve(G, Meridian(0));
     AddStrokes(O, Equator.Points, Equator.Closed, HeavyStroke);
     AddStrokes(O, Central.Points, false, HeavyStroke);
   }
-  PlacePoleLetters(O, Texts, G);
-  if (Options.Grid > 0) {
-    PlaceLatitudeLabels(O, Texts, G, Options.Grid);
-    PlaceLimbLabels(O, Texts, G, Options, PlaceEquatorLabels(O, Texts, G, Options, Page.Meridians));
+  // The grid's labels keep clear of the dots; where that would lose a
+  // label that every page keeps, they are laid out as on a page without
+  // marks, and a dot may stand on one.
+  {
+    Obstacles Trial = O;
+    std::vector<DiscText> TrialTexts = Texts;
+    if (!PlaceGridLabels(Trial, TrialTexts, G, Options, Axis.L0, Page.Meridians) && !O.Dots.empty()) {
+      Trial = O;
+      Trial.Dots.clear();
+      TrialTexts = Texts;
+      PlaceGridLabels(Trial, TrialTexts, G, Options, Axis.L0, Page.Meridians);
+      Trial.Dots = O.Dots;
+    }
+    O = std::move(Trial);
+    Texts = std::move(TrialTexts);
   }
+  const std::vector<std::string> Legend = PlaceMarkLabels(O, Layout, Options);
+
+  long double Y = PlaceCaption(Texts, JD, InstantText, Options, Axis, Layout.Rotation);
+  if (PlaceHiddenMarks(Texts, Options, Layout.Marks, Y + CaptionStep)) Y += CaptionStep;
+  if (!Legend.empty()) Y = PlaceMarkLegend(Texts, Legend, Y + CaptionStep);
+  if (!Options.Overlay) PlaceForm(Layout, Options, Y + 6.5L);
   return Page;
 }
 

@@ -37,10 +37,11 @@ using namespace sunpole;
 
 namespace {
 
-// Disc centre on the page: the largest disc with its compass letters
-// reaches the top margin, and the caption and form stand below.
+// Disc centre on the page: in the middle of its width; the disc's top
+// this far below the page's top, so that the largest disc's compass
+// letter N reaches the top margin, and the caption and form stand below.
 constexpr long double DiscCentreX = 105.0L;
-constexpr long double DiscCentreY = 105.0L;
+constexpr long double DiscTop = 20.0L;
 
 // Step of the curves' parameter between two vertices: 1 degree, at most
 // 4 micrometres from the true curve on the largest disc.
@@ -111,10 +112,14 @@ PagePoint AtPositionAngle(const PageGeometry& G, SinCos PA, long double Distance
 
 SinCos SouthOf(SinCos PA) { return {-PA.Sin, -PA.Cos}; }
 
+long double DiscCentreYOf(const DiscOptions& Options) {
+  return DiscTop + static_cast<long double>(Options.Diameter) / 2.0L;
+}
+
 PageGeometry GeometryOf(const sunpole::DiscGeometry& Sky, const DiscOptions& Options) {
   PageGeometry G;
   G.CentreX = DiscCentreX;
-  G.CentreY = DiscCentreY;
+  G.CentreY = DiscCentreYOf(Options);
   G.LimbRadius = static_cast<long double>(Options.Diameter) / 2.0L;
   G.B0 = {Sky.SinB0, Sky.CosB0};
   G.P = {Sky.SinP, Sky.CosP};

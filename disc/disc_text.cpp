@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "common/number_text.h"
 #include "common/utf8_text.h"
@@ -46,10 +47,8 @@ constexpr int16_t BoldWidths[] = {
 static_assert(std::size(RegularWidths) == 95 && std::size(BoldWidths) == 95);
 constexpr long double DegreeSignWidth = 1024.0L;
 
-// The filled text starts this far after its label, and keeps this far
-// from the end of its rule, mm.
+// The filled text starts this far after its label, mm.
 constexpr long double FormTextGap = 2.5L;
-constexpr long double FormEndGap = 0.5L;
 
 }  // namespace
 
@@ -83,10 +82,12 @@ void SetBox(DiscText& T) {
   const long double Width = DiscTextWidth(T.Text, T.Size, T.Bold);
   T.Left = T.Anchor < 0 ? T.X : T.Anchor == 0 ? T.X - Width / 2.0L : T.X - Width;
   T.Right = T.Left + Width;
+  // The degree sign stands within the capitals' height, as a digit does.
   bool Small = false;
-  for (const char C : T.Text) {
+  for (std::size_t I = 0; I < T.Text.size();) {
+    const int32_t C = NextCodePoint(T.Text, I);
     if (!(C == ' ' || C == '+' || C == '-' || C == '.' || (C >= '0' && C <= '9') ||
-          (C >= 'A' && C <= 'Z'))) {
+          (C >= 'A' && C <= 'Z') || C == 0xB0)) {
       Small = true;
     }
   }
@@ -145,7 +146,23 @@ std::string DiscFormTextProblem(DiscField Field, const std::string& Text) {
     if (C < 32 || (C >= 127 && C <= 159)) return "holds a control character";
   }
   const FormLine& F = FormLines[static_cast<int32_t>(Field)];
+  if (Field == DiscField::Method) {
+    for (const char* Method : DiscMethods) {
+      if (Text == Method) return "";
+    }
+    return "must be projection, visual or photograph";
+  }
   const long double Room = F.To - FormEndGap - FormTextStart(F);
+  if (Field == DiscField::Notes) {
+    // The notes run on over the lines below their first, at the least as
+    // many as every page has.
+    std::vector<long double> Rooms = {Room};
+    for (int32_t K = 1; K < FormLeastNoteLines; ++K) Rooms.push_back(NotesLineRoom());
+    std::vector<std::string> Lines;
+    if (WrapNotes(Text, Rooms, Lines)) return "";
+    return "is longer than its lines on the form (2 lines of " +
+           std::to_string(static_cast<int32_t>(std::trunc(NotesLineRoom()))) + " mm)";
+  }
   if (DiscTextWidth(Text, ValuesSize, false) > Room) {
     return "is wider than its line on the form (" +
            std::to_string(static_cast<int32_t>(std::trunc(Room))) + " mm)";

@@ -29,13 +29,13 @@ constexpr uint32_t WritingModes = RowModes | Bit(ToolMode::Disk);
 enum class OptionKey {
   JulianDates, From, To, Step, Format, Decimals, NoHeader, Output,
   Disk, Diameter, Grid, Mirror, Meridians, Overlay, Mark, Marks,
-  Observer, Site, Instrument, Seeing, Transparency, Start, End, Notes,
+  Observer, Site, Instrument, Seeing, Transparency, Start, End, Notes, Code, Method, Filter, Quality,
   Locate, Polar, Centre, North, Radius, Where, WhereCmd, Orthographic, Rotations, Cmp,
   Help, Version,
 };
 
-static_assert(static_cast<int32_t>(OptionKey::Notes) - static_cast<int32_t>(OptionKey::Observer) ==
-              static_cast<int32_t>(DiscField::Notes));
+static_assert(static_cast<int32_t>(OptionKey::Quality) - static_cast<int32_t>(OptionKey::Observer) ==
+              static_cast<int32_t>(DiscField::Quality));
 
 struct OptionRow {
   OptionKey Key;
@@ -90,7 +90,11 @@ constexpr OptionRow Options[] = {
   {OptionKey::Transparency, "--transparency", nullptr, "TEXT", Bit(ToolMode::Disk), "transparency on the form"},
   {OptionKey::Start,       "--start",     nullptr, "TEXT",     Bit(ToolMode::Disk), "start of the drawing (UT) on the form"},
   {OptionKey::End,         "--end",       nullptr, "TEXT",     Bit(ToolMode::Disk), "end of the drawing (UT) on the form"},
-  {OptionKey::Notes,       "--notes",     nullptr, "TEXT",     Bit(ToolMode::Disk), "one line of notes on the form"},
+  {OptionKey::Notes,       "--notes",     nullptr, "TEXT",     Bit(ToolMode::Disk), "notes on the form, run on over two lines"},
+  {OptionKey::Code,        "--code",      nullptr, "TEXT",     Bit(ToolMode::Disk), "observer code on the form"},
+  {OptionKey::Method,      "--method",    nullptr, "METHOD",   Bit(ToolMode::Disk), "projection, visual or photograph: its box crossed"},
+  {OptionKey::Filter,      "--filter",    nullptr, "TEXT",     Bit(ToolMode::Disk), "filter on the form"},
+  {OptionKey::Quality,     "--quality",   nullptr, "TEXT",     Bit(ToolMode::Disk), "quality of the image on the form"},
   // Spot positions.
   {OptionKey::Locate,      "--locate",    nullptr, "FILE",     Bit(ToolMode::Locate),
    "reduce the measurements of FILE (- for standard input)"},
@@ -329,7 +333,8 @@ int ConvertValues(const GivenOption (&Given)[OptionCount], const ToolStreams& St
         break;
       case OptionKey::Observer: case OptionKey::Site: case OptionKey::Instrument:
       case OptionKey::Seeing: case OptionKey::Transparency: case OptionKey::Start:
-      case OptionKey::End: case OptionKey::Notes: {
+      case OptionKey::End: case OptionKey::Notes: case OptionKey::Code: case OptionKey::Method:
+      case OptionKey::Filter: case OptionKey::Quality: {
         // The form's fields follow DiscField's order from Observer on.
         const int32_t Field =
             static_cast<int32_t>(Options[K].Key) - static_cast<int32_t>(OptionKey::Observer);
@@ -639,7 +644,7 @@ int ReadToolRequest(const std::vector<std::string>& Arguments, const ToolStreams
     for (std::size_t K = 0; K < OptionCount; ++K) {
       const int32_t Key = static_cast<int32_t>(Options[K].Key);
       if (A.Given[K].Given && Key >= static_cast<int32_t>(OptionKey::Observer) &&
-          Key <= static_cast<int32_t>(OptionKey::Notes)) {
+          Key <= static_cast<int32_t>(OptionKey::Quality)) {
         return Usage(Streams, A.Given[K].Spelling, "does not apply to --overlay");
       }
     }

@@ -1111,14 +1111,18 @@ TEST_P(DiscPageKindTest, HoldsItsParts) {
   Options.Overlay = C.Overlay;
   const JulianDate JD = JulianDateAt(CalendarDate{3, 2, 2019}, 10, 30, 0.0L);
   const std::string Svg = DiscSvg(JD, "2019-02-03T10:30:00Z", Options);
-  for (const char* Id : {"limb", "axis", "north-pole", "south-pole", "scale-bar"}) {
+  // The east-west line on the form, and on the overlay to lay it on the
+  // drawing's.
+  for (const char* Id : {"limb", "axis", "north-pole", "south-pole", "scale-bar", "drift-line"}) {
     EXPECT_TRUE(ElementById(Svg, Id).Found) << Id;
   }
   for (const char* Id : {"grid", "equator", "central-meridian", "parallel-n30", "meridian-w30"}) {
     EXPECT_EQ(ElementById(Svg, Id).Found, C.Grid > 0) << Id;
   }
-  for (const char* Id : {"drift-line", "rotation-arrow", "form-observer", "rule-observer",
-                         "form-notes", "rule-notes"}) {
+  for (const char* Id : {"rotation-arrow", "form-observer", "rule-observer", "form-notes",
+                         "rule-notes", "rule-notes-2", "count-g", "count-s", "count-r",
+                         "method-projection", "method-visual", "method-photograph", "form-code",
+                         "form-filter", "form-quality", "group-row-1", "group-row-10"}) {
     EXPECT_EQ(ElementById(Svg, Id).Found, !C.Overlay) << Id;
   }
   EXPECT_EQ(Svg.find("Observer") != std::string::npos, !C.Overlay);
@@ -1340,7 +1344,8 @@ bool CheckPage(JulianDate JD, const DiscOptions& Options, SweepCounts& Counts) {
   std::ostringstream Where;
   Where << "JD " << std::setprecision(12) << static_cast<double>(JD) << " diameter "
         << Options.Diameter << " grid " << Options.Grid << (Options.Mirror ? " mirrored" : "")
-        << (Options.Meridians == DiscMeridians::Carrington ? " carrington" : " central");
+        << (Options.Meridians == DiscMeridians::Carrington ? " carrington" : " central") << " marks "
+        << Options.Marks.size();
   const auto Fail = [&Where](const DiscText& T, const std::string& What) {
     ADD_FAILURE() << Where.str() << ": label \"" << T.Text << "\" " << What;
     return false;
@@ -1383,6 +1388,69 @@ bool CheckPage(JulianDate JD, const DiscOptions& Options, SweepCounts& Counts) {
   // The parallels within 30 degrees of the central meridian, by latitude
   // + 90, computed when first asked for.
   std::vector<std::vector<Point>> NearCentre(181);
+
+  // The marks: each visible one with a label keeps it, beside its dot or
+  // at the end of its leader, or its number with the label in the legend;
+  // no mark's text covers a dot, and a leader runs from its own dot to its
+  // own label, crossing no text.
+  // The legend's lines, each after a blank.
+  std::string Legend;
+  for (const DiscText& T : L.Texts) {
+    if (T.Id.rfind("marks-legend", 0) == 0) Legend += " " + T.Text;
+  }
+  for (std::size_t M = 0; M < Options.Marks.size(); ++M) {
+    const DiscMarkPlace& Dot = L.Marks[M];
+    const std::string Number = std::to_string(M + 1);
+    const DiscText* Own = nullptr;
+    int32_t Found = 0;
+    for (const DiscText& T : L.Texts) {
+      if (T.Id == "mark-label-" + Number) {
+        Own = &T;
+        ++Found;
+      }
+    }
+    const std::string& Label = Options.Marks[M].Label;
+    if (!Dot.Visible || Label.empty()) {
+      if (Found != 0) {
+        ADD_FAILURE() << Where.str() << ": mark " << Number << " has a label it should not";
+        return false;
+      }
+      continue;
+    }
+    if (Found != 1) {
+      ADD_FAILURE() << Where.str() << ": mark " << Number << " \"" << Label << "\" has "
+                    << Found << " labels";
+      return false;
+    }
+    if (Own->Text != Label) {
+      const bool InLegend = Legend.find(" " + Number + " " + Label + ";") != std::string::npos ||
+                            Legend.find(" " + Number + " " + Label + ".") != std::string::npos ||
+                            Legend.find(" more.") != std::string::npos;
+      if (Own->Text != Number || !InLegend) {
+        return Fail(*Own, "is neither its mark's label nor its number in the legend");
+      }
+    }
+    const BoxD B = BoxOfText(*Own);
+    for (const DiscMarkPlace& Other : L.Marks) {
+      if (!Other.Visible) continue;
+      const Point At = {static_cast<double>(Other.X), static_cast<double>(Other.Y)};
+      if (DistanceToBox(At, B) < PoleMarkRadius) return Fail(*Own, "covers a mark's dot");
+    }
+    for (const DiscSegment& S : L.Leaders) {
+      if (S.Id != "mark-leader-" + Number) continue;
+      const Point From = {static_cast<double>(S.X1), static_cast<double>(S.Y1)};
+      const Point To = {static_cast<double>(S.X2), static_cast<double>(S.Y2)};
+      if (Distance(From, {static_cast<double>(Dot.X), static_cast<double>(Dot.Y)}) > 1.5 ||
+          DistanceToBox(To, B) > 0.5) {
+        return Fail(*Own, "has a leader that does not join it to its dot");
+      }
+      for (const DiscText& T : L.Texts) {
+        if (!T.Text.empty() && SegmentToBox(From, To, BoxOfText(T)) <= 0.0) {
+          return Fail(*Own, "has a leader across \"" + T.Text + "\"");
+        }
+      }
+    }
+  }
 
   for (std::size_t I = 0; I < L.Texts.size(); ++I) {
     const DiscText& T = L.Texts[I];
@@ -1468,7 +1536,10 @@ bool CheckPage(JulianDate JD, const DiscOptions& Options, SweepCounts& Counts) {
       }
       West = T.Degrees;
     } else {
-      if (T.Degrees < 0 || T.Degrees >= 360 || T.Text != std::to_string(T.Degrees)) {
+      // A Carrington longitude with the degree sign and L, never a bare
+      // number that reads as a latitude.
+      if (T.Degrees < 0 || T.Degrees >= 360 ||
+          T.Text != std::to_string(T.Degrees) + "\xC2\xB0L") {
         return Fail(T, "is not its Carrington longitude");
       }
       West = T.Degrees - L0Deg;  // reduced to (-180, 180]: the side it stands on
@@ -1531,7 +1602,7 @@ bool CheckPage(JulianDate JD, const DiscOptions& Options, SweepCounts& Counts) {
 
 // 1000 instants from 1600 to 2400 at every grid, each at the smallest and
 // the largest diameter and one between, mirrored or not, with either kind
-// of meridians.  The pages are independent: four threads share them.
+// of meridians, and most with marks.  The pages are independent: four threads share them.
 TEST(DiscLabelSweep, NoLabelTouchesAnotherTextALineOrTheMargins) {
   const JulianDate First = JulianDateAt(CalendarDate{1, 1, 1600}, 0, 0, 0.0L);
   const JulianDate Last = JulianDateAt(CalendarDate{1, 1, 2400}, 0, 0, 0.0L);
@@ -1551,6 +1622,22 @@ TEST(DiscLabelSweep, NoLabelTouchesAnotherTextALineOrTheMargins) {
           Options.Meridians =
               Spread(K + static_cast<uint32_t>(Grid), 0.53) < 0.5 ? DiscMeridians::Central
                                                                    : DiscMeridians::Carrington;
+          // Groups of one to three spots a few degrees apart, as a
+          // drawing reduced the day before gives them, on most pages.
+          const double Centre = static_cast<double>(SolarOrientationAt(JD).L0) / DegreeD;
+          const int32_t Groups = static_cast<int32_t>(9.0 * Spread(K + static_cast<uint32_t>(Grid), 0.29));
+          for (int32_t Group = 0; Group < Groups; ++Group) {
+            const uint32_t Key = K * 16u + static_cast<uint32_t>(Group);
+            const double Lat = -40.0 + 80.0 * Spread(Key, 0.13);
+            const double Lon = Centre - 100.0 + 200.0 * Spread(Key, 0.61);
+            const int32_t Spots = 1 + static_cast<int32_t>(3.0 * Spread(Key, 0.83));
+            const std::string Name = Spread(Key, 0.47) < 0.8 ? "AR 127" + std::to_string(10 + Group)
+                                                             : "Group beside the faculae " + std::to_string(Group);
+            for (int32_t Spot = 0; Spot < Spots; ++Spot) {
+              Options.Marks.push_back({Lat + 0.4 * Spot, Lon + 4.0 * Spot,
+                                       Spots == 1 ? Name : Name + " " + "pfc"[Spot]});
+            }
+          }
           if (!CheckPage(JD, Options, Counts[Worker])) ++Faults[Worker];
         }
       }

@@ -133,7 +133,7 @@ const ErrorCase ErrorCases[] = {
     {"FormTextNotUtf8", {"--disk", "2019-02-03", "--observer", "\xff"},
      "sunpole-ephemeris: --observer: is not UTF-8\n"},
     {"FormTextTooWide", {"--disk", "2019-02-03", "--seeing", std::string(60, 'W')},
-     "sunpole-ephemeris: --seeing: is wider than its line on the form (71 mm)\n"},
+     "sunpole-ephemeris: --seeing: is wider than its line on the form (29 mm)\n"},
     {"EmptyObserver", {"--disk", "2019-02-03", "--observer="},
      "sunpole-ephemeris: --observer: the value is empty\n"},
     {"DiameterWithoutDisk", {"--diameter", "100", "2019-02-03"},

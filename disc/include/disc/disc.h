@@ -26,9 +26,18 @@ enum class DiscMeridians {
                // Grid, labelled with that longitude ("120")
 };
 
-// The lines of the form, in their order on the page.
-enum class DiscField { Observer, Site, Instrument, Seeing, Transparency, Start, End, Notes };
-inline constexpr int32_t DiscFieldCount = 8;
+// The fields of the form.  Method takes one of DiscMethods (its box is
+// crossed); the others any one line of text.
+enum class DiscField {
+  Observer, Site, Instrument, Seeing, Transparency, Start, End, Notes,
+  Code, Method, Filter, Quality,
+};
+inline constexpr int32_t DiscFieldCount = 12;
+// The methods of observing that the form offers, in their order on it.
+inline constexpr const char* DiscMethods[] = {"projection", "visual", "photograph"};
+// The group table of the form: at most this many rows, as many as the
+// page leaves room for below a large disc.
+inline constexpr int32_t DiscGroupRowsMost = 10;
 
 // Font size of a mark's label, mm, and the widest label the page takes.
 inline constexpr long double DiscMarkLabelSize = 2.5L;
@@ -63,7 +72,8 @@ enum class DiscTextRole {
   Compass,        // N, E, S, W outside the limb
   Caption,
   Form,
-  Mark,           // label of a marked spot, beside it
+  Mark,           // label of a marked spot, beside it or at the end of a
+                  // leader line; or its number, named in the legend
 };
 
 // One text of the page.  Its box is the ink of the font that the page
@@ -89,6 +99,19 @@ struct DiscMarkPlace {
   bool Visible;      // on the hemisphere facing the Earth (limb included)
 };
 
+// A straight line of the page (a rule of the form, a leader of a mark's
+// label), mm from the top left corner.
+struct DiscSegment {
+  std::string Id;  // or empty
+  long double X1, Y1, X2, Y2;
+};
+
+// A rectangle of the page (a box of the form), mm.
+struct DiscRect {
+  std::string Id;  // or empty
+  long double X, Y, Width, Height;
+};
+
 // The laid-out page, the geometry that the SVG is written from.
 struct DiscLayout {
   long double CentreX, CentreY, LimbRadius;  // mm; the limb is the apparent
@@ -99,6 +122,11 @@ struct DiscLayout {
                                              // projection: the one evaluation
   std::vector<DiscMarkPlace> Marks;          // by DiscOptions::Marks
   std::vector<DiscText> Texts;               // every text of the page
+  std::vector<DiscSegment> Leaders;          // from a mark's dot to its label
+                                             // set apart, id "mark-leader-N"
+  std::vector<DiscSegment> Rules;            // the form's rules and table lines
+  std::vector<DiscRect> Boxes;               // the form's boxes
+  int32_t GroupRows = 0;                     // rows of the group table
 };
 
 // Lays out the page: the model evaluated once, every text placed.
@@ -120,7 +148,10 @@ struct DiscLayout {
 // then the meridians' labels below the equator, from the central meridian
 // outwards, each to the right of its crossing or else to its left, one
 // label to the gap between two crossings, then outside the limb those
-// that found no place below the equator.
+// that found no place below the equator.  The grid's labels keep clear of
+// the marks' dots unless that would lose the latitude 0, one north and one
+// south, or (from 100 mm up) an equator label east and west of the central
+// meridian; the marks' labels are placed after them (DiscSvg).
 DiscLayout LayOutDisc(sunpole::JulianDate JD, const std::string& InstantText, const DiscOptions& Options);
 
 // Width of a text in the font of the page, mm: the advance widths of DejaVu
@@ -167,13 +198,17 @@ std::string DiscMarkLabelProblem(const std::string& Text);
 // hollow and dashed).  A faint drift line runs east-west through the
 // centre.  A caption gives the instant, P, B0, L0, the Carrington rotation
 // (cut to four decimals as the table cuts it, so that it never names a
-// rotation not yet begun) and the model's accuracy for the instant's era; below it the form
-// (observer, site, instrument, seeing, transparency, start and end UT,
-// notes), a 100 mm scale bar and an arrow for the Sun's rotation, parallel
-// to its equator.  An overlay keeps the disc, the caption and the scale bar.
-// Each mark of Options.Marks that faces the Earth is a filled dot with its
-// label beside it; those on the far side are named in a line under the
-// caption, "Behind the disc: ...".
+// rotation not yet begun) and the model's accuracy for the instant's era
+// (and, in the orthographic projection, says so in its title); below it
+// the form (observer and code, site, instrument, method, filter, quality,
+// seeing, transparency, start and end UT, notes; the count g, s and
+// R = 10 g + s and the group table, blank), a 100 mm scale bar and an
+// arrow for the Sun's rotation, parallel to its equator.  An overlay keeps
+// the disc, the drift line, the caption and the scale bar.  Each mark of
+// Options.Marks that faces the Earth is a filled dot with its label beside
+// it, or set apart with a leader, or its number named in a legend under
+// the caption; no label overprints another text or a dot.  Those on the
+// far side are named in a line under the caption, "Behind the disc: ...".
 //
 // Fixed hooks, all in page coordinates (mm), with no transform anywhere:
 // the limb <circle id="limb" cx cy r>, the north end of the axis
@@ -193,7 +228,10 @@ std::string DiscMarkLabelProblem(const std::string& Text);
 // The form's texts are <text id="form-observer"> ... "form-notes", each
 // after its label, on its rule <line id="rule-observer"> ... "rule-notes".
 // Mark N (from 1, in the order of Options.Marks) facing the Earth is
-// <circle id="mark-N" cx cy r> with <text id="mark-label-N">; one on the
+// <circle id="mark-N" cx cy r> with <text id="mark-label-N"> (its label or
+// its number) and, where set apart, <line id="mark-leader-N">; one on the
 // far side has no element, and the line under the caption is
-// <text id="marks-behind">.
+// <text id="marks-behind">, the legend <text id="marks-legend">.  The
+// form's boxes are <rect id="count-g">, "count-s", "count-r" and
+// "method-projection", "method-visual", "method-photograph".
 std::string DiscSvg(sunpole::JulianDate JD, const std::string& InstantText, const DiscOptions& Options);
