@@ -138,7 +138,8 @@ describe('reduction', () => {
     test(`a ${field} of ${JSON.stringify(value)}: the page's message`, () => {
       const given = { ...frame, [key]: value };
       const typed = field === 'centre' ? `${given.centreX},${given.centreY}` : value;
-      const run = native(args(given, false), lines);
+      // The command refuses its option before it reads a line.
+      const run = native(args(given, false));
       const prefix = `sunpole-ephemeris: ${option} ${typed}: `;
       assert.equal(run.code, 2);
       assert.ok(run.error.startsWith(prefix), run.error);
@@ -149,7 +150,7 @@ describe('reduction', () => {
   }
 
   test('a format that is none: the page\'s message', () => {
-    const run = native([...args(frame, false), '--format', 'xml'], lines);
+    const run = native([...args(frame, false), '--format', 'xml']);
     const got = core.locate(lines, frame, 'xml');
     assert.deepEqual([got.code, got.error],
       [2, run.error.trimEnd().replace('sunpole-ephemeris: --format xml: ', 'sunpole.html: format xml: ')]);
