@@ -205,70 +205,11 @@ bool ParseDecimals(const std::string& Text, int32_t& Decimals) {
   return true;
 }
 
-bool ParseFormat(const std::string& Text, TableFormat& Format) {
-  if (Text == "tsv") Format = TableFormat::Tsv;
-  else if (Text == "csv") Format = TableFormat::Csv;
-  else if (Text == "json") Format = TableFormat::Json;
-  else return false;
-  return true;
-}
-
-// A real from DiscSmallestDiameter to DiscLargestDiameter: digits with an
-// optional point and decimals.
-bool ParseDiameter(const std::string& Text, double& Diameter) {
-  long double Value = 0.0L;
-  int32_t ErrorPos = 0;
-  if (Text.empty() || Text.size() > 20) return false;
-  for (const char C : Text)
-    if (!((C >= '0' && C <= '9') || C == '.')) return false;
-  if (Text.front() == '.' || Text.back() == '.') return false;
-  ParseReal(Text, Value, ErrorPos);
-  if (ErrorPos != 0 || !(Value >= static_cast<long double>(DiscSmallestDiameter) &&
-                         Value <= static_cast<long double>(DiscLargestDiameter))) {
-    return false;
-  }
-  Diameter = static_cast<double>(Value);
-  return true;
-}
-
-// The grid spacings of --grid, degrees; 0 for none.
-constexpr int32_t GridSpacings[] = {5, 10, 15, 30};
-
-bool ParseGrid(const std::string& Text, int32_t& Grid) {
-  if (Text == "0") {
-    Grid = 0;
-    return true;
-  }
-  for (const int32_t Spacing : GridSpacings) {
-    if (Text == std::to_string(Spacing)) {
-      Grid = Spacing;
-      return true;
-    }
-  }
-  return false;
-}
-
-// The numbers of the limits as the help and the errors write them.
+// The numbers of the limits as the help writes them.
 std::string Whole(double Value) { return std::to_string(static_cast<int64_t>(Value)); }
-
-// "5, 10, 15 or 30", or with the default marked, "5, 10 (default), 15, 30".
-std::string GridList(bool ForHelp) {
-  std::string Out;
-  const std::size_t Count = sizeof GridSpacings / sizeof GridSpacings[0];
-  for (std::size_t K = 0; K < Count; ++K) {
-    if (K > 0) Out += ForHelp || K + 1 < Count ? ", " : " or ";
-    Out += std::to_string(GridSpacings[K]);
-    if (ForHelp && GridSpacings[K] == DiscOptions{}.Grid) Out += " (default)";
-  }
-  return Out;
-}
 
 std::string DecimalsLimits() {
   return std::to_string(FewestDecimals) + " to " + std::to_string(MostDecimals);
-}
-
-std::string DiameterLimits() {
-  return Whole(DiscSmallestDiameter) + " to " + Whole(DiscLargestDiameter);
 }
 
 // The help of the options whose limits are named constants; nullptr for
@@ -279,8 +220,9 @@ std::string LimitedHelp(OptionKey Key) {
       return "decimals of P, B0 and L0, " + DecimalsLimits() + " (default " +
              std::to_string(TableOptions{}.Decimals) + ")";
     case OptionKey::Diameter:
-      return "diameter of the disc, " + DiameterLimits() + " mm (default " + Whole(DiscOptions{}.Diameter) + ")";
-    case OptionKey::Grid: return "grid spacing, degrees: " + GridList(true) + "; 0 none";
+      return "diameter of the disc, " + DiscDiameterLimits() + " mm (default " + Whole(DiscOptions{}.Diameter) +
+             ")";
+    case OptionKey::Grid: return "grid spacing, degrees: " + DiscGridList(true) + "; 0 none";
     default: return std::string();
   }
 }
@@ -307,8 +249,7 @@ int ConvertValues(const GivenOption (&Given)[OptionCount], const ToolStreams& St
     if (!G.Given) continue;
     switch (Options[K].Key) {
       case OptionKey::Format:
-        if (!ParseFormat(G.Value, Request.Table.Format))
-          return Usage(Streams, Typed(G), "must be tsv, csv or json");
+        if (!ReadTableFormat(G.Value, Request.Table.Format, Problem)) return Usage(Streams, Typed(G), Problem);
         break;
       case OptionKey::Decimals:
         if (!ParseDecimals(G.Value, Request.Table.Decimals))
@@ -319,17 +260,13 @@ int ConvertValues(const GivenOption (&Given)[OptionCount], const ToolStreams& St
         Request.OutputOption = G.Spelling;
         break;
       case OptionKey::Diameter:
-        if (!ParseDiameter(G.Value, Request.Disk.Diameter))
-          return Usage(Streams, Typed(G), "must be a number of millimetres from " + DiameterLimits());
+        if (!ReadDiscDiameter(G.Value, Request.Disk.Diameter, Problem)) return Usage(Streams, Typed(G), Problem);
         break;
       case OptionKey::Grid:
-        if (!ParseGrid(G.Value, Request.Disk.Grid))
-          return Usage(Streams, Typed(G), "must be " + GridList(false) + " degrees, or 0 for none");
+        if (!ReadDiscGrid(G.Value, Request.Disk.Grid, Problem)) return Usage(Streams, Typed(G), Problem);
         break;
       case OptionKey::Meridians:
-        if (G.Value == "central") Request.Disk.Meridians = DiscMeridians::Central;
-        else if (G.Value == "carrington") Request.Disk.Meridians = DiscMeridians::Carrington;
-        else return Usage(Streams, Typed(G), "must be central or carrington");
+        if (!ReadDiscMeridians(G.Value, Request.Disk.Meridians, Problem)) return Usage(Streams, Typed(G), Problem);
         break;
       case OptionKey::Observer: case OptionKey::Site: case OptionKey::Instrument:
       case OptionKey::Seeing: case OptionKey::Transparency: case OptionKey::Start:
@@ -362,7 +299,7 @@ int ConvertValues(const GivenOption (&Given)[OptionCount], const ToolStreams& St
         break;
       case OptionKey::Disk:
         if (G.Value == "-") return Usage(Streams, "--disk", "needs exactly one instant (not -)");
-        if (!ReadInstantText(G.Value, false, Streams, Request.DiskInstant, Problem))
+        if (!ReadInstantText(G.Value, false, Streams.SystemTime, Request.DiskInstant, Problem))
           return Usage(Streams, G.Value, Problem);
         break;
       case OptionKey::From:
@@ -603,28 +540,6 @@ int Usage(const ToolStreams& Streams, const std::string& Argument, const std::st
   return ExitUsage;
 }
 
-bool ReadInstantText(const std::string& Text, bool JulianDates, const ToolStreams& Streams,
-                     ReadInstantValue& Result, std::string& Problem) {
-  Result.Text.clear();
-  Instant Value;
-  if (Text == "now") {
-    if (Streams.SystemTime == nullptr) {
-      Problem = "the system clock cannot be read";
-      return false;
-    }
-    Value = InstantOfUnixNanoseconds(Streams.SystemTime());
-  } else if (JulianDates) {
-    if (!ParseJulianDate(Text, Result.JD, Problem)) return false;
-    AppendInstant(Result.Text, InstantOfJulianDate(Result.JD));
-    return true;
-  } else if (!ParseInstant(Text, Value, Problem)) {
-    return false;
-  }
-  AppendInstant(Result.Text, Value);
-  Result.JD = JulianDateOfInstant(Value);
-  return true;
-}
-
 int ReadToolRequest(const std::vector<std::string>& Arguments, const ToolStreams& Streams,
                     ToolRequest& Request) {
   Request = ToolRequest{};
@@ -671,7 +586,7 @@ int ReadToolRequest(const std::vector<std::string>& Arguments, const ToolStreams
     std::string Problem;
     for (const std::string& Text : A.Positional) {
       ReadInstantValue Value;
-      if (!ReadInstantText(Text, Request.JulianDates, Streams, Value, Problem))
+      if (!ReadInstantText(Text, Request.JulianDates, Streams.SystemTime, Value, Problem))
         return Usage(Streams, Text, Problem);
       Request.Instants.push_back(Value);
     }

@@ -13,6 +13,7 @@
 #include "common/line_source.h"
 #include "common/number_text.h"
 #include "measurement/marks.h"
+#include "measurement/reduction.h"
 #include "progress.h"
 #include "tool_internal.h"
 #include "sunpole/heliographic.h"
@@ -96,7 +97,7 @@ struct InstantLines {
     if (Line.compare(0, 7, "instant") == 0 &&
         (Line.size() == 7 || Line[7] == '\t' || Line[7] == ','))
       return true;
-    if (!ReadInstantText(std::string(Line), Request.JulianDates, Streams, Value, Outcome.Problem)) {
+    if (!ReadInstantText(std::string(Line), Request.JulianDates, Streams.SystemTime, Value, Outcome.Problem)) {
       Outcome.Problem = QuotedText(Line) + ": " + Outcome.Problem;
       return false;
     }
@@ -108,80 +109,12 @@ struct InstantLines {
 
 // --locate: each line a measurement, reduced to its heliographic place.
 struct MeasurementLines {
-  const ToolRequest& Request;
-  const ToolStreams& Streams;
-  Measurement M;
-  ReadInstantValue Value;
-  bool FormKnown = false;
-  FieldSeparator Separator = FieldSeparator::Blanks;
-  // The instant of the last line and its geometry: consecutive lines of
-  // one instant read it and evaluate the model once.
-  std::string LastInstant;
-  bool HaveGeometry = false;
-  DiscGeometry Geometry{};
+  MeasurementReduction Reduction;
 
-  const TableShape& Shape() const { return LocatedTable; }
+  const TableShape& Shape() const { return Reduction.Shape(); }
 
   bool Map(std::string_view Line, std::string& Out, LineOutcome& Outcome, bool& Row) {
-    Row = false;
-    std::string& Problem = Outcome.Problem;
-    // The first line decides the form; a comma-separated one may name the
-    // columns.
-    if (!FormKnown) {
-      FormKnown = true;
-      if (IsCommaSeparated(Line)) {
-        Separator = FieldSeparator::Commas;
-        if (IsColumnNames(Line)) return true;
-      }
-    }
-    if (ParseMeasurement(Line, Request.JulianDates, M, Problem, Separator) != LineKind::Measured)
-      return false;
-    if (!HaveGeometry || M.InstantText != LastInstant) {
-      const JulianDate Before = Value.JD;
-      if (!ReadInstantText(M.InstantText, Request.JulianDates, Streams, Value, Problem)) {
-        Problem = QuotedText(M.InstantText) + ": " + Problem;
-        return false;
-      }
-      if (!HaveGeometry || !(Value.JD == Before)) Geometry = DiscGeometryAt(Value.JD, ProjectionOf(Request));
-      LastInstant = M.InstantText;
-      HaveGeometry = true;
-    }
-    DiscOffset Offset;
-    if (!DiscOffsetOf(Request.Frame, M.X, M.Y, Offset, Problem)) {
-      Problem = QuotedText(Line) + ": " + Problem;
-      return false;
-    }
-    if (Offset.Distance > LimbTolerance) {
-      std::string Distance;
-      WriteFixed(Distance, Offset.Distance, 0, 4);
-      Outcome.Warnings.push_back(QuotedText(Line) + ": " + Distance +
-                                 " radii from the centre, taken as on the limb");
-    }
-    HeliographicPoint Point;
-    if (!sunpole::HeliographicOfDiscPoint(Geometry, static_cast<double>(Offset.West),
-                                          static_cast<double>(Offset.North), Point)) {
-      Problem = QuotedText(Line) + ": outside the disc";
-      return false;
-    }
-    long double Area = 0.0L;
-    if (M.HasArea) {
-      if (!HemisphereMillionths(M.Area, Request.Frame.Radius, Point.Mu, Area, Problem)) {
-        Problem = QuotedText(Line) + ": " + Problem;
-        return false;
-      }
-      if (Point.Mu < LeastCorrectedMu) {
-        std::string Mu;
-        WriteFixed(Mu, Point.Mu, 0, 4);
-        Outcome.Warnings.push_back(QuotedText(Line) + ": AREA corrected for foreshortening at mu " + Mu +
-                                   ", below " + "0.1" + ": little more than a guess");
-      }
-    }
-    const LocatedValues Located{Point.Latitude, Point.Longitude, Point.CentralMeridianDistance, Point.Mu};
-    Cell Cells[7];
-    LocatedCells(Value.Text, Located, M.HasArea, Area, M.Label, Cells);
-    AppendTableRow(Out, LocatedTable, Cells, Request.Table);
-    Row = true;
-    return true;
+    return Reduction.Reduce(Line, Out, Row, Outcome.Warnings, Outcome.Problem);
   }
 };
 
@@ -272,7 +205,13 @@ int RunInput(const ToolRequest& Request, Writer& W, const ToolStreams& Streams) 
 }
 
 int RunLocate(const ToolRequest& Request, Writer& W, const ToolStreams& Streams) {
-  MeasurementLines Mode{Request, Streams, {}, {}, false, FieldSeparator::Blanks, {}, false, {}};
+  ReductionOptions Options;
+  Options.Frame = Request.Frame;
+  Options.JulianDates = Request.JulianDates;
+  Options.Projection = ProjectionOf(Request);
+  Options.Table = Request.Table;
+  Options.SystemTime = Streams.SystemTime;
+  MeasurementLines Mode{MeasurementReduction(Options)};
   return WithInput(Request.LocateFile, "--locate", Streams,
                    [&](ByteSource Source, const std::string& What, const std::string& Name) {
                      return RunLines(Request, Mode, Source, What, Name, W, Streams);

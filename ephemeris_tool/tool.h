@@ -27,7 +27,7 @@ struct ToolStreams {
 };
 
 // The program's name at the start of every error line.
-inline constexpr const char* ToolName = "sunpole-ephemeris";
+inline constexpr const char* ToolName = CommandName;
 
 // Exit codes.  A reader that stops early (a closed pipe) ends the run
 // quietly with ExitBrokenPipe, 128 + SIGPIPE, the status a shell shows for
@@ -47,12 +47,6 @@ enum class ToolMode {
   Locate,     // --locate FILE: measurements reduced to heliographic places
   Rotations,  // --rotations: the starts of the rotations in --from, --to
   Passages,   // --cmp LON: the meridian passages of LON in --from, --to
-};
-
-// One instant as read: its canonical UT text and its Julian Date.
-struct ReadInstantValue {
-  std::string Text;  // canonical, as AppendInstant writes it
-  sunpole::JulianDate JD = 0.0L;
 };
 
 // The options of one run, read and checked, each in its type.  Only the

@@ -22,15 +22,6 @@ std::string HelpText();
 // Returned: ExitUsage
 int Usage(const ToolStreams& Streams, const std::string& Argument, const std::string& Problem);
 
-// Reads the text of an instant argument or line: "now" (from
-// Streams.SystemTime), a calendar instant, or with JulianDates a Julian
-// Date.
-//
-// Returned: true with Result (its canonical text and Julian Date); false
-//           with Problem, the text of the error line
-bool ReadInstantText(const std::string& Text, bool JulianDates, const ToolStreams& Streams,
-                     ReadInstantValue& Result, std::string& Problem);
-
 // ---------------------------------------------------------------- output
 
 // Output is handed on in blocks of about this size, bytes.

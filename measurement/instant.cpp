@@ -419,3 +419,25 @@ Instant InstantOfJulianDate(JulianDate JD) {
   const Nanoseconds Count = static_cast<Nanoseconds>(static_cast<int64_t>(Milliseconds)) * 1000000;
   return InstantOfNanoseconds(Count);
 }
+
+bool ReadInstantText(const std::string& Text, bool JulianDates, int64_t (*SystemTime)(),
+                     ReadInstantValue& Result, std::string& Problem) {
+  Result.Text.clear();
+  Instant Value;
+  if (Text == "now") {
+    if (SystemTime == nullptr) {
+      Problem = "the system clock cannot be read";
+      return false;
+    }
+    Value = InstantOfUnixNanoseconds(SystemTime());
+  } else if (JulianDates) {
+    if (!ParseJulianDate(Text, Result.JD, Problem)) return false;
+    AppendInstant(Result.Text, InstantOfJulianDate(Result.JD));
+    return true;
+  } else if (!ParseInstant(Text, Value, Problem)) {
+    return false;
+  }
+  AppendInstant(Result.Text, Value);
+  Result.JD = JulianDateOfInstant(Value);
+  return true;
+}

@@ -215,3 +215,14 @@ void AppendRow(std::string& Out, std::string_view InstantText, JulianDate JD,
   Cells[5].Number = Values.Rotation;
   AppendTableRow(Out, AnglesTable, Cells, Options);
 }
+
+bool ReadTableFormat(std::string_view Text, TableFormat& Format, std::string& Problem) {
+  if (Text == "tsv") Format = TableFormat::Tsv;
+  else if (Text == "csv") Format = TableFormat::Csv;
+  else if (Text == "json") Format = TableFormat::Json;
+  else {
+    Problem = "must be tsv, csv or json";
+    return false;
+  }
+  return true;
+}

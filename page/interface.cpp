@@ -1,12 +1,14 @@
 // The page's interface to the library: plain C functions for JavaScript,
 // texts in and out.  Every number the page shows comes from here, read and
-// written by the command's own routines, so that the page and
-// sunpole-ephemeris give the same texts for the same input.
+// written by the routines of the rooms that the command reads and writes
+// through too (the instants, the rows, the reduction of measurement lines,
+// the disc's page), so that the page and sunpole-ephemeris give the same
+// texts for the same input.  The page does not run the command.
 //
 // Each function returns a NUL-terminated text that stays valid until the
 // next call of any of them (the page runs one call at a time).  Texts are
 // UTF-8; fields are separated by tabs, none of which can occur inside a
-// field (the command's error lines write control bytes as '?').
+// field (error lines write control bytes as '?').
 
 #include <algorithm>
 #include <chrono>
@@ -21,16 +23,19 @@
 #include <emscripten/emscripten.h>
 
 #include "common/byte_io.h"
+#include "common/line_source.h"
+#include "disc/disc.h"
 #include "measurement/instant.h"
 #include "measurement/locate.h"
+#include "measurement/marks.h"
+#include "measurement/reduction.h"
+#include "measurement/table.h"
 #include "picture/exif.h"
 #include "picture/fits.h"
 #include "picture/limb_fit.h"
-#include "measurement/table.h"
 #include "sunpole/angles.h"
 #include "sunpole/extended_trig.h"
 #include "sunpole/heliographic.h"
-#include "tool.h"  // the command's in-memory entry, RunTool
 
 namespace {
 
@@ -48,7 +53,16 @@ int64_t SystemTime() {
   return static_cast<int64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(Since).count());
 }
 
-// ---------------------------------------------------------------- the command in memory
+// The page's name in the error lines of its own fields; the lines about
+// an instant or a measurement line are the command's (CommandName).
+constexpr const char* PageName = "sunpole.html";
+
+// The exit codes of the command that the page's runs report: success, and
+// a refused input.
+constexpr int RunSucceeded = 0;
+constexpr int RunRefused = 2;
+
+// ---------------------------------------------------------------- texts in memory
 
 struct MemoryInput {
   std::string_view Bytes;
@@ -68,32 +82,28 @@ std::ptrdiff_t WriteMemory(void* Context, const char* Data, std::size_t Size, in
   return static_cast<std::ptrdiff_t>(Size);
 }
 
-struct CommandRun {
-  int Code = 0;
+// What a run of the page's reduction or disc gives: the exit code the
+// command gives for the same input, the bytes it writes and its error
+// lines (each ending in LF).
+struct PageRun {
+  int Code = RunSucceeded;
   std::string Output, Error;
+
+  // Refuses the input with the line "Program: Argument: Problem".
+  void Refuse(const char* Program, const std::string& Argument, const std::string& Problem) {
+    ReportError({WriteMemory, &Error}, Program, Argument, Problem);
+    Code = RunRefused;
+  }
 };
 
-// sunpole-ephemeris with Arguments and Input as its standard input.
-CommandRun RunCommand(const std::vector<std::string>& Arguments, std::string_view Input) {
-  CommandRun Run;
-  MemoryInput In{Input};
-  ToolStreams Streams;
-  Streams.Input = {ReadMemory, &In};
-  Streams.Output = {WriteMemory, &Run.Output};
-  Streams.Error = {WriteMemory, &Run.Error};
-  Streams.SystemTime = SystemTime;
-  Run.Code = RunTool(Arguments, Streams);
-  return Run;
-}
-
 // "CODE\tOUTPUT-LENGTH\n" then the output and the error text.
-const char* ReturnedRun(const CommandRun& Run) {
+const char* ReturnedRun(const PageRun& Run) {
   return Returned(std::to_string(Run.Code) + '\t' + std::to_string(Run.Output.size()) + '\n' +
                   Run.Output + Run.Error);
 }
 
-// Texts separated by LF: an argument list (no argument of the page holds
-// an LF).
+// Texts separated by LF: lines of the page's fields or points (none of
+// which holds an LF).
 std::vector<std::string> Lines(std::string_view Text) {
   std::vector<std::string> Out;
   if (Text.empty()) return Out;
@@ -109,33 +119,21 @@ std::vector<std::string> Lines(std::string_view Text) {
 
 // ---------------------------------------------------------------- the instant
 
-// The instant of Text as the command reads it: "now", a Julian Date with
-// JulianDates, or an ISO 8601 instant with Z or an offset.
-bool ReadInstant(const std::string& Text, bool JulianDates, std::string& Canonical,
-                 sunpole::JulianDate& JD, std::string& Problem) {
-  Instant Value;
-  if (Text == "now") {
-    Value = InstantOfUnixNanoseconds(SystemTime());
-  } else if (JulianDates) {
-    if (!ParseJulianDate(Text, JD, Problem)) return false;
-    AppendInstant(Canonical, InstantOfJulianDate(JD));
-    return true;
-  } else if (!ParseInstant(Text, Value, Problem)) {
-    return false;
-  }
-  AppendInstant(Canonical, Value);
-  JD = JulianDateOfInstant(Value);
-  return true;
+// The instant of Text as the command reads it: "now" (the browser's
+// clock), a Julian Date with JulianDates, or an ISO 8601 instant with Z or
+// an offset.
+bool ReadInstant(const std::string& Text, bool JulianDates, ReadInstantValue& Value,
+                 std::string& Problem) {
+  return ReadInstantText(Text, JulianDates, SystemTime, Value, Problem);
 }
 
-// The error line of the command for an instant it refuses.
+// The command's error line for an instant it refuses, without its LF.
 std::string ErrorLine(const std::string& Argument, const std::string& Problem) {
   std::string Line;
-  ReportError({WriteMemory, &Line}, ToolName, Argument, Problem);
+  ReportError({WriteMemory, &Line}, CommandName, Argument, Problem);
   while (!Line.empty() && Line.back() == '\n') Line.pop_back();
   return Line;
 }
-
 
 // The image form of --locate turned back: the pixel at which a point of the
 // disc (units of the apparent radius, x west, y north) stands in a picture
@@ -183,6 +181,130 @@ sunpole::FitsPicture LastFits;
 constexpr int64_t PageLargestSide = 16384;
 constexpr int64_t PageLargestPixels = 50000000;
 
+// The frame and format of sunpole_locate into Options, each text read as
+// the command reads its option.  Returned: false after Run.Refuse.
+bool ReadFrame(const std::string& Centre, const std::string& Radius, const std::string& North,
+               const std::string& Format, ReductionOptions& Options, PageRun& Run) {
+  MeasurementFrame& Frame = Options.Frame;
+  Frame.Form = MeasurementForm::Image;
+  std::string Problem;
+  if (!ParseDecimalPair(Centre, Frame.CentreX, Frame.CentreY, Problem)) {
+    Run.Refuse(PageName, "centre " + Centre, Problem);
+  } else if (!ParseDecimal(Radius, Frame.Radius, Problem)) {
+    Run.Refuse(PageName, "radius " + Radius, Problem);
+  } else if (!(Frame.Radius > 0.0L)) {
+    Run.Refuse(PageName, "radius " + Radius, "must be greater than 0");
+  } else if (!ParseDecimal(North, Frame.North, Problem)) {
+    Run.Refuse(PageName, "north " + North, Problem);
+  } else if (!ReadTableFormat(Format, Options.Table.Format, Problem)) {
+    Run.Refuse(PageName, "format " + Format, Problem);
+  }
+  return Run.Code == RunSucceeded;
+}
+
+// The measurement lines of Text reduced as --locate - reduces its standard
+// input: the header with the first row (or alone at the end of lines
+// without rows), each line's warnings, and at a refused line its error
+// line, the rows before it kept.
+void ReduceLines(std::string_view Text, const ReductionOptions& Options, PageRun& Run) {
+  MemoryInput In{Text};
+  LineSource Source({ReadMemory, &In});
+  MeasurementReduction Reduction(Options);
+  bool HeaderDue = true;
+  std::vector<std::string> Warnings;
+  std::string Problem;
+  for (;;) {
+    std::string_view Line;
+    int Error = 0;
+    const LineStatus Got = Source.Next(Line, Problem, Error);
+    if (Got == LineStatus::End) break;
+    const std::string Where = "-: line " + std::to_string(Source.Number());
+    if (Got == LineStatus::Line) {
+      const std::size_t Start = Run.Output.size();
+      bool Row = false;
+      Warnings.clear();
+      if (Reduction.Reduce(Line, Run.Output, Row, Warnings, Problem)) {
+        for (const std::string& Warning : Warnings)
+          ReportError({WriteMemory, &Run.Error}, CommandName, Where, "warning: " + Warning);
+        if (Row && HeaderDue) {
+          std::string Header;
+          AppendTableHeader(Header, Reduction.Shape(), Options.Table);
+          Run.Output.insert(Start, Header);
+          HeaderDue = false;
+        }
+        continue;
+      }
+    } else if (!Line.empty()) {
+      Problem = QuotedText(Line) + ": " + Problem;
+    }
+    Run.Refuse(CommandName, Where, Problem);
+    return;
+  }
+  if (HeaderDue) AppendTableHeader(Run.Output, Reduction.Shape(), Options.Table);
+}
+
+// The disc's fields of sunpole_disc into Options.  Returned: false after
+// Run.Refuse.
+bool ReadDiscFields(const std::string& Fields, DiscOptions& Options, PageRun& Run) {
+  std::vector<std::string> Seen;
+  bool FormFilled = false;
+  for (const std::string& Line : Lines(Fields)) {
+    const std::size_t Tab = Line.find('\t');
+    const std::string Name = Line.substr(0, Tab);
+    const std::string Value = Tab == std::string::npos ? std::string() : Line.substr(Tab + 1);
+    // The field as the error line names it: a form's text by its name
+    // alone, as the command names its option.
+    std::string Field = Value.empty() ? Name : Name + " " + Value;
+    if (Name != "mark" && std::find(Seen.begin(), Seen.end(), Name) != Seen.end()) {
+      Run.Refuse(PageName, Name, "is given more than once");
+      return false;
+    }
+    Seen.push_back(Name);
+    std::string Problem;
+    bool Known = true;
+    if (Name == "mirror") {
+      Options.Mirror = true;
+    } else if (Name == "overlay") {
+      Options.Overlay = true;
+    } else if (Name == "orthographic") {
+      Options.Projection = sunpole::DiscProjection::Orthographic;
+    } else if (Value.empty()) {
+      // A field left blank.
+    } else if (Name == "grid") {
+      ReadDiscGrid(Value, Options.Grid, Problem);
+    } else if (Name == "diameter") {
+      ReadDiscDiameter(Value, Options.Diameter, Problem);
+    } else if (Name == "meridians") {
+      ReadDiscMeridians(Value, Options.Meridians, Problem);
+    } else if (Name == "mark") {
+      DiscMark Mark;
+      if (Options.Marks.size() >= MostMarks) Problem = "more than " + std::to_string(MostMarks) + " marks";
+      else if (ParseMarkOption(Value, DiscMarkLabelProblem, Mark, Problem)) Options.Marks.push_back(Mark);
+    } else {
+      Known = false;
+      for (int32_t K = 0; K < DiscFieldCount; ++K) {
+        if (Name != DiscFieldName(static_cast<DiscField>(K))) continue;
+        Known = true;
+        FormFilled = true;
+        Field = Name;
+        Problem = DiscFormTextProblem(static_cast<DiscField>(K), Value);
+        Options.Form[K] = Value;
+      }
+    }
+    if (!Known) Problem = "is not a field of the disc";
+    if (!Problem.empty()) {
+      Run.Refuse(PageName, Field, Problem);
+      return false;
+    }
+  }
+  // The overlay has no form to fill.
+  if (Options.Overlay && FormFilled) {
+    Run.Refuse(PageName, "overlay", "has no form to fill");
+    return false;
+  }
+  return true;
+}
+
 uint32_t BigEndian32(const uint8_t* B) {
   return (uint32_t{B[0]} << 24) | (uint32_t{B[1]} << 16) | (uint32_t{B[2]} << 8) | uint32_t{B[3]};
 }
@@ -200,15 +322,15 @@ extern "C" {
 //           default decimals (the radius with 2); or "error" and the
 //           command's error line for the instant
 EMSCRIPTEN_KEEPALIVE const char* sunpole_orientation(const char* Text, int JulianDates) {
-  std::string Canonical, Problem;
-  sunpole::JulianDate JD = 0.0L;
-  if (!ReadInstant(Text, JulianDates != 0, Canonical, JD, Problem)) {
+  ReadInstantValue At;
+  std::string Problem;
+  if (!ReadInstant(Text, JulianDates != 0, At, Problem)) {
     return Returned("error\t" + ErrorLine(Text, Problem));
   }
   const TableOptions Options;
-  const RowValues Row = ComputeRow(JD);
-  std::string Out = "ok\t" + Canonical + '\t';
-  AppendNumber(Out, JD, JulianDateDecimals);
+  const RowValues Row = ComputeRow(At.JD);
+  std::string Out = "ok\t" + At.Text + '\t';
+  AppendNumber(Out, At.JD, JulianDateDecimals);
   Out += '\t';
   AppendNumber(Out, Row.P, Options.Decimals);
   Out += '\t';
@@ -219,52 +341,64 @@ EMSCRIPTEN_KEEPALIVE const char* sunpole_orientation(const char* Text, int Julia
   AppendRotation(Out, Row.Rotation, Options.Decimals + RotationExtraDecimals);
   Out += '\t';
   const sunpole::DiscGeometry Geometry =
-      sunpole::DiscGeometryAt(JD, sunpole::DiscProjection::Perspective);
+      sunpole::DiscGeometryAt(At.JD, sunpole::DiscProjection::Perspective);
   AppendNumber(Out, sunpole::ApparentRadiusArcsec(Geometry), 2);
   return Returned(Out);
 }
 
-// The command sunpole-ephemeris run in memory.
-//
-// Given:    Arguments  the arguments, one per line
-//           Input      its standard input, InputLength bytes
-// Returned: "CODE\tLENGTH\n", then LENGTH bytes of standard output, then
-//           standard error
-EMSCRIPTEN_KEEPALIVE const char* sunpole_command(const char* Arguments, const char* Input,
-                                                 int InputLength) {
-  return ReturnedRun(
-      RunCommand(Lines(Arguments), std::string_view(Input, static_cast<std::size_t>(InputLength))));
-}
-
-// Measurements of pixels reduced to heliographic places: --locate - in the
-// image form, with the measurement lines as standard input.
+// Measurements of pixels reduced to heliographic places: what --locate -
+// writes in the image form for the measurement lines as its standard
+// input, its rows, its warnings and its error line, byte for byte.
 //
 // Given:    Lines     measurement lines (INSTANT X Y [AREA] [LABEL]), LF
 //           Centre    "CX,CY" in pixels; Radius in pixels; North in degrees
 //                     counterclockwise from up; the texts as --centre,
 //                     --radius and --north take them
-//           Mirror    nonzero: --mirror
+//           Mirror    nonzero: east on the right, as --mirror
 //           Format    tsv, csv or json
-// Returned: as sunpole_command: the bytes --locate writes
+// Returned: "CODE\tLENGTH\n", then LENGTH bytes of the rows, then the
+//           error lines: CODE 0, or 2 after a line refused (the rows
+//           before it kept); a frame or format refused names the page and
+//           its field ("sunpole.html: north 1x: ...")
 EMSCRIPTEN_KEEPALIVE const char* sunpole_locate(const char* Lines, const char* Centre,
                                                 const char* Radius, const char* North,
                                                 int Mirror, const char* Format) {
-  std::vector<std::string> Arguments = {"--locate", "-",     "--centre", Centre,   "--radius",
-                                        Radius,     "--north", North,    "--format", Format};
-  if (Mirror != 0) Arguments.emplace_back("--mirror");
-  return ReturnedRun(RunCommand(Arguments, Lines));
+  PageRun Run;
+  ReductionOptions Options;
+  if (ReadFrame(Centre, Radius, North, Format, Options, Run)) {
+    Options.Frame.Mirror = Mirror != 0;
+    Options.SystemTime = SystemTime;
+    ReduceLines(Lines, Options, Run);
+  }
+  return ReturnedRun(Run);
 }
 
-// The printable disc page of an instant, as --disk writes it.
+// The printable disc page of an instant, as --disk writes it for the same
+// options.
 //
 // Given:    Instant  the instant as the command takes it
-//           Options  further options of the disc, one per line ("--grid",
-//                    "15", "--observer", "A. Name", ...); may be empty
-// Returned: as sunpole_command: the SVG page, or the command's error line
-EMSCRIPTEN_KEEPALIVE const char* sunpole_disc(const char* Instant, const char* Options) {
-  std::vector<std::string> Arguments = {"--disk", Instant};
-  for (std::string& Option : Lines(Options)) Arguments.push_back(std::move(Option));
-  return ReturnedRun(RunCommand(Arguments, {}));
+//           Fields   the disc's fields, one per line, "NAME\tVALUE": grid,
+//                    diameter and meridians as --grid, --diameter and
+//                    --meridians take them; mark (again for each mark) as
+//                    --mark; the form's fields by their names (observer,
+//                    site, ..., method, filter, quality, DiscFieldName);
+//                    and the flags mirror, overlay and orthographic, a
+//                    name alone.  An empty value is a field not filled.
+//                    May be empty.
+// Returned: as sunpole_locate: CODE 0 and the SVG page, or CODE 2 and the
+//           error line: the command's for the instant, the page's for a
+//           field ("sunpole.html: grid 7: must be ...")
+EMSCRIPTEN_KEEPALIVE const char* sunpole_disc(const char* Instant, const char* Fields) {
+  PageRun Run;
+  DiscOptions Options;
+  ReadInstantValue At;
+  std::string Problem;
+  if (!ReadInstant(Instant, false, At, Problem)) {
+    Run.Refuse(CommandName, Instant, Problem);
+  } else if (ReadDiscFields(Fields, Options, Run)) {
+    Run.Output = DiscSvg(At.JD, At.Text, Options);
+  }
+  return ReturnedRun(Run);
 }
 
 // Where a heliographic place stands in a picture: the inverse of the image
@@ -284,13 +418,13 @@ EMSCRIPTEN_KEEPALIVE const char* sunpole_image_point(const char* Instant, double
                                                      double Longitude, int CentralMeridian,
                                                      double CentreX, double CentreY,
                                                      double Radius, double North, int Mirror) {
-  std::string Canonical, Problem;
-  sunpole::JulianDate JD = 0.0L;
-  if (!ReadInstant(Instant, false, Canonical, JD, Problem)) {
+  ReadInstantValue At;
+  std::string Problem;
+  if (!ReadInstant(Instant, false, At, Problem)) {
     return Returned("error\t" + ErrorLine(Instant, Problem));
   }
   const sunpole::DiscGeometry Geometry =
-      sunpole::DiscGeometryAt(JD, sunpole::DiscProjection::Perspective);
+      sunpole::DiscGeometryAt(At.JD, sunpole::DiscProjection::Perspective);
   sunpole::DiscPoint Point;
   const bool Found =
       CentralMeridian != 0
@@ -480,12 +614,12 @@ EMSCRIPTEN_KEEPALIVE const char* sunpole_north(const char* Instant, const char* 
   const std::string Kind = How;
   double North = 0.0;
   if (Kind == "wcs") {
-    std::string Canonical, Problem;
-    sunpole::JulianDate JD = 0.0L;
-    if (!ReadInstant(Instant, false, Canonical, JD, Problem)) {
+    ReadInstantValue At;
+    std::string Problem;
+    if (!ReadInstant(Instant, false, At, Problem)) {
       return Returned("error\t" + ErrorLine(Instant, Problem));
     }
-    North = sunpole::CelestialNorthOf(X1, static_cast<double>(ComputeRow(JD).P), Mirror != 0);
+    North = sunpole::CelestialNorthOf(X1, static_cast<double>(ComputeRow(At.JD).P), Mirror != 0);
   } else {
     // Direction of (DX, DY) (rows downward) counterclockwise from up.
     const long double DX = static_cast<long double>(X2) - X1;
@@ -525,14 +659,14 @@ EMSCRIPTEN_KEEPALIVE const char* sunpole_north(const char* Instant, const char* 
 //           ... (2 decimals), tab separated; or "error" and why
 EMSCRIPTEN_KEEPALIVE const char* sunpole_grid(const char* Instant, double CentreX, double CentreY,
                                               double Radius, double North, int Mirror, int Step) {
-  std::string Canonical, Problem;
-  sunpole::JulianDate JD = 0.0L;
-  if (!ReadInstant(Instant, false, Canonical, JD, Problem)) {
+  ReadInstantValue At;
+  std::string Problem;
+  if (!ReadInstant(Instant, false, At, Problem)) {
     return Returned("error\t" + ErrorLine(Instant, Problem));
   }
   if (Step < 5 || Step > 90) return Returned("error\tthe grid's step is 5 to 90 degrees");
   const sunpole::DiscGeometry Geometry =
-      sunpole::DiscGeometryAt(JD, sunpole::DiscProjection::Perspective);
+      sunpole::DiscGeometryAt(At.JD, sunpole::DiscProjection::Perspective);
   std::string Out = "ok";
   // One line of the grid: Value fixed, the other coordinate from -90 to 90
   // (latitude along a meridian) or -180 to 180 (longitude along a parallel).

@@ -1,6 +1,6 @@
 // The page's calls into the WebAssembly core (page/interface.cpp): texts in,
 // parsed results out.  Every number comes from the core as the text the
-// command writes; nothing is computed here.
+// command writes for the same input; nothing is computed here.
 
 const encoder = new TextEncoder();
 const decoder = new TextDecoder();
@@ -39,7 +39,9 @@ export class SunpoleCore {
     }
   }
 
-  // "CODE\tLENGTH\n" OUTPUT ERROR, as the core returns a run of the command.
+  // "CODE\tLENGTH\n" OUTPUT ERROR, as the core returns a reduction or a
+  // disc page: the exit code, the bytes and the error lines that the
+  // command gives for the same input.
   #run(bytes) {
     const head = bytes.indexOf(10);
     const [code, length] = decoder.decode(bytes.subarray(0, head)).split('\t').map(Number);
@@ -62,31 +64,57 @@ export class SunpoleCore {
     return { instant, jd, p, b0, l0, rotation, radius };
   }
 
-  // sunpole-ephemeris with these arguments and standard input:
-  // { code, output, outputBytes, error }.
-  command(args, input = '') {
-    const bytes = encoder.encode(input);
-    const pointer = this.module._malloc(bytes.length + 1);
-    try {
-      this.module.HEAPU8.set(bytes, pointer);
-      return this.#run(this.#call('sunpole_command', args.join('\n'), pointer, bytes.length));
-    } finally {
-      this.module._free(pointer);
-    }
-  }
-
   // --locate - in the image form: lines of "INSTANT X Y [AREA] [LABEL]" in
   // pixels; frame { centreX, centreY, radius, north, mirror } (numbers or
-  // their texts); format tsv, csv or json.  As command().
+  // their texts); format tsv, csv or json.  { code, output, outputBytes,
+  // error }: what the command writes for them, its exit code and its
+  // error lines.
   locate(lines, frame, format = 'tsv') {
     return this.#run(this.#call('sunpole_locate', lines, `${frame.centreX},${frame.centreY}`,
       String(frame.radius), String(frame.north), frame.mirror ? 1 : 0, format));
   }
 
-  // The printable disc page of an instant as --disk writes it; options are
-  // further arguments of the disc (["--grid", "15", ...]).  As command().
-  disc(instant, options = []) {
-    return this.#run(this.#call('sunpole_disc', instant, options.join('\n')));
+  // The printable disc page of an instant as --disk writes it for the same
+  // options; as locate().  fields: { grid, diameter, meridians, mirror,
+  // overlay, orthographic, marks, and the form's observer, site,
+  // instrument, seeing, transparency, start, end, notes, code, method,
+  // filter, quality }, each value as the option of its name takes it
+  // (--grid ...), the flags true, marks an array of { lat, lon, label } or
+  // of "LAT,LON[,LABEL]" as --mark takes it; a field left out or empty is
+  // not filled.  An array of the disc's options as the command takes them
+  // (['--mirror', '--grid', '15']) is read into these fields.
+  disc(instant, fields = {}) {
+    const given = Array.isArray(fields) ? SunpoleCore.#discFields(fields) : fields;
+    // One field a line, its name and its value after a tab; a line feed in
+    // a value goes as another control character, which the core refuses
+    // as the command refuses the line feed.
+    const line = (name, value) => `${name}\t${String(value).replace(/\n/g, '\x1f')}`;
+    const lines = [];
+    for (const [name, value] of Object.entries(given)) {
+      if (name === 'marks') {
+        for (const mark of value ?? []) {
+          lines.push(line('mark', typeof mark === 'string' ? mark
+            : [mark.lat, mark.lon, ...(mark.label ? [mark.label] : [])].join(',')));
+        }
+      } else if (value === true) {
+        lines.push(name);
+      } else if (value !== false && value !== undefined && value !== null) {
+        lines.push(line(name, value));
+      }
+    }
+    return this.#run(this.#call('sunpole_disc', instant, lines.join('\n')));
+  }
+
+  // The disc's options as the command takes them, as disc()'s fields.
+  static #discFields(args) {
+    const fields = { marks: [] };
+    for (let k = 0; k < args.length; k += 1) {
+      const name = args[k].replace(/^--/, '');
+      if (name === 'mirror' || name === 'overlay' || name === 'orthographic') fields[name] = true;
+      else if (name === 'mark') fields.marks.push(args[++k]);
+      else fields[name] = args[++k];
+    }
+    return fields;
   }
 
   // Where a heliographic place (degrees; Carrington longitude, or from the

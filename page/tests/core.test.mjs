@@ -1,6 +1,7 @@
 // The page's WebAssembly core against the native command: the same texts
-// for the same input.  Run with node --test after the web and the default
-// builds.
+// for the same input, the core reducing and drawing through the rooms it
+// shares with the command (it does not hold the command).  Run with
+// node --test after the web and the default builds.
 import assert from 'node:assert/strict';
 import { before, describe, test } from 'node:test';
 
@@ -73,34 +74,86 @@ describe('orientation', () => {
 
 describe('reduction', () => {
   const frame = { centreX: 2012.5, centreY: 1498.25, radius: 1187.75, north: -31.5, mirror: false };
+  // The centre, spots with and without an area and a label, a date and a
+  // time as two fields, an offset, a comment, a place 1.005 radii out
+  // (taken onto the limb, with a warning) and a spot with an area at 0.996
+  // radii, where mu is below 0.1 (a warning); last a Julian Date, which
+  // the image form without --jd refuses (its message after the rows).
   const lines = [
     '2024-05-01T12:00Z 2012.5 1498.25 centre',
     '2024-05-01T12:00Z 2500 1100 120.5 AR 3654',
     '2024-05-01 12:00 1500.125 1900.5',
     '# a comment',
     '2024-05-01T14:30+02:00 2700 1500 - 12 b',
+    `2024-05-01T12:00Z ${2012.5 + 1.005 * 1187.75} 1498.25 limb`,
+    `2024-05-01T12:00Z 2012.5 ${1498.25 - 0.996 * 1187.75} 40`,
     '2460432.25 2000 1000',
   ].join('\n') + '\n';
   const args = (f, mirror) => ['--locate', '-', '--centre', `${f.centreX},${f.centreY}`,
     '--radius', String(f.radius), '--north', String(f.north), ...(mirror ? ['--mirror'] : [])];
+  const same = (got, expected) => assert.deepEqual({ code: got.code, output: got.output, error: got.error },
+    { code: expected.code, output: expected.output, error: expected.error.trimEnd() });
 
   for (const format of ['tsv', 'csv', 'json']) {
     for (const mirror of [false, true]) {
-      test(`--locate in ${format}${mirror ? ' mirrored' : ''}: the command's bytes`, () => {
+      test(`--locate in ${format}${mirror ? ' mirrored' : ''}: the command's bytes and warnings`, () => {
         const expected = native([...args(frame, mirror), '--format', format], lines);
-        const got = core.locate(lines, { ...frame, mirror }, format);
-        assert.deepEqual({ code: got.code, output: got.output, error: got.error },
-          { code: expected.code, output: expected.output, error: expected.error.trimEnd() });
+        assert.equal(expected.error.match(/: warning: /g)?.length, 2, expected.error);
+        same(core.locate(lines, { ...frame, mirror }, format), expected);
       });
     }
   }
 
-  test('a line the command refuses: the rows before it and its message', () => {
-    const bad = '2024-05-01T12:00Z 2500 1100\n2024-05-01T12:00Z 9000 1100\n';
-    const expected = native([...args(frame, false), '--format', 'tsv'], bad);
-    assert.equal(expected.code, 2);
-    const got = core.locate(bad, frame, 'tsv');
-    assert.deepEqual([got.code, got.output, got.error], [2, expected.output, expected.error.trimEnd()]);
+  test('a spreadsheet\'s lines with column names: the command\'s bytes', () => {
+    const csv = 'instant,x,y,area,label\n2024-05-01T12:00Z,2500,1100,120.5,"AR 3654, a"\n' +
+      '2024-05-01T12:00Z,1500,1900,,b\n';
+    same(core.locate(csv, frame, 'csv'), native([...args(frame, false), '--format', 'csv'], csv));
+  });
+
+  test('no measurement at all: the header alone', () => {
+    const empty = '# nothing measured\n';
+    same(core.locate(empty, frame, 'tsv'), native([...args(frame, false), '--format', 'tsv'], empty));
+  });
+
+  // A place beyond the limb after a good line, a line too long to read,
+  // an instant that does not exist: the rows before it, then its message.
+  for (const [what, bad] of [
+    ['a place beyond the limb', '2024-05-01T12:00Z 2500 1100\n2024-05-01T12:00Z 9000 1100\n'],
+    ['a line too long', `2024-05-01T12:00Z 2500 1100\n2024-05-01T12:00Z 2500 1100 ${'x'.repeat(5000)}\n`],
+    ['an instant that does not exist', '2024-05-01T12:00Z 2500 1100\n2024-02-30T12:00Z 2500 1100\n'],
+  ]) {
+    test(`${what}: the rows before it and the command's message`, () => {
+      const expected = native([...args(frame, false), '--format', 'tsv'], bad);
+      assert.equal(expected.code, 2);
+      same(core.locate(bad, frame, 'tsv'), expected);
+    });
+  }
+
+  // The frame is the page's own (its fields, not the command's options):
+  // the page names itself and the field, with the command's problem for
+  // the same value.
+  for (const [field, key, value, option] of [['north', 'north', '1x', '--north'],
+    ['radius', 'radius', '0', '--radius'], ['radius', 'radius', '-', '--radius'],
+    ['centre', 'centreX', 'abc', '--centre']]) {
+    test(`a ${field} of ${JSON.stringify(value)}: the page's message`, () => {
+      const given = { ...frame, [key]: value };
+      const typed = field === 'centre' ? `${given.centreX},${given.centreY}` : value;
+      // The command refuses its option before it reads a line.
+      const run = native(args(given, false));
+      const prefix = `sunpole-ephemeris: ${option} ${typed}: `;
+      assert.equal(run.code, 2);
+      assert.ok(run.error.startsWith(prefix), run.error);
+      const problem = run.error.trimEnd().slice(prefix.length);
+      const got = core.locate(lines, given, 'tsv');
+      assert.deepEqual([got.code, got.output, got.error], [2, '', `sunpole.html: ${field} ${typed}: ${problem}`]);
+    });
+  }
+
+  test('a format that is none: the page\'s message', () => {
+    const run = native([...args(frame, false), '--format', 'xml']);
+    const got = core.locate(lines, frame, 'xml');
+    assert.deepEqual([got.code, got.error],
+      [2, run.error.trimEnd().replace('sunpole-ephemeris: --format xml: ', 'sunpole.html: format xml: ')]);
   });
 });
 
@@ -140,20 +193,63 @@ describe('inverse', () => {
 });
 
 describe('disc page', () => {
-  for (const options of [[], ['--grid', '15', '--mirror', '--observer', 'A. Observer', '--mark', '10,20,AR 1'],
-    ['--overlay', '--meridians', 'carrington', '--diameter', '100']]) {
-    test(`--disk ${options.join(' ')}: the command's SVG`, () => {
+  // The page's fields and the command's options for them: the same SVG.
+  const cases = [
+    [{}, []],
+    [{ grid: 15, mirror: true, observer: 'A. Observer', marks: [{ lat: 10, lon: 20, label: 'AR 1' }, '-5,300'] },
+      ['--grid', '15', '--mirror', '--observer', 'A. Observer', '--mark', '10,20,AR 1', '--mark', '-5,300']],
+    [{ overlay: true, meridians: 'carrington', diameter: '100' },
+      ['--overlay', '--meridians', 'carrington', '--diameter', '100']],
+    [{ orthographic: true, grid: 0, observer: 'Ö. Beobachter', site: 'Sonnenberg', instrument: '102/1000 refractor',
+      seeing: '2', transparency: '3', start: '10:30', end: '10:55', notes: 'two groups, the larger near the east limb',
+      code: 'OBS1', method: 'projection', filter: 'Baader film', quality: 'good', mirror: false, site2: undefined },
+    ['--orthographic', '--grid', '0', '--observer', 'Ö. Beobachter', '--site', 'Sonnenberg', '--instrument',
+      '102/1000 refractor', '--seeing', '2', '--transparency', '3', '--start', '10:30', '--end', '10:55',
+      '--notes', 'two groups, the larger near the east limb', '--code', 'OBS1', '--method', 'projection',
+      '--filter', 'Baader film', '--quality', 'good']],
+  ];
+  for (const [fields, options] of cases) {
+    test(`--disk ${options.join(' ')}: the command's SVG, from the fields and from the options`, () => {
       const expected = native(['--disk', '2024-05-01T12:00Z', ...options]);
       assert.equal(expected.code, 0, expected.error);
-      const got = core.disc('2024-05-01T12:00Z', options);
-      assert.equal(got.code, 0, got.error);
-      assert.ok(got.output === expected.output, 'the SVG differs from the command\'s');
+      for (const given of [fields, options]) {
+        const got = core.disc('2024-05-01T12:00Z', given);
+        assert.equal(got.code, 0, got.error);
+        assert.ok(got.output === expected.output, `the SVG of ${JSON.stringify(given)} differs from the command's`);
+      }
     });
   }
 
-  test('a bad option: the command\'s message', () => {
-    const expected = native(['--disk', '2024-05-01T12:00Z', '--grid', '7']);
-    const got = core.disc('2024-05-01T12:00Z', ['--grid', '7']);
-    assert.deepEqual([got.code, got.error], [expected.code, expected.error.trimEnd()]);
+  test('an instant refused: the command\'s message', () => {
+    const expected = native(['--disk', '2024-02-30T12:00Z']);
+    const got = core.disc('2024-02-30T12:00Z', {});
+    assert.deepEqual([got.code, got.output, got.error], [2, '', expected.error.trimEnd()]);
+  });
+
+  // A field refused: the page names itself and its field, with the
+  // command's problem for the same value.
+  for (const [fields, options, field] of [
+    [{ grid: 7 }, ['--grid', '7'], 'grid 7'],
+    [{ diameter: '171' }, ['--diameter', '171'], 'diameter 171'],
+    [{ meridians: 'greenwich' }, ['--meridians', 'greenwich'], 'meridians greenwich'],
+    [{ method: 'telepathy' }, ['--method', 'telepathy'], 'method'],
+    [{ notes: 'one\ntwo' }, ['--notes', 'one\ntwo'], 'notes'],
+    [{ observer: 'x'.repeat(200) }, ['--observer', 'x'.repeat(200)], 'observer'],
+    [{ marks: ['95,10'] }, ['--mark', '95,10'], 'mark 95,10'],
+  ]) {
+    test(`${field.slice(0, 20)}: the page's message with the command's problem`, () => {
+      const expected = native(['--disk', '2024-05-01T12:00Z', ...options]);
+      assert.equal(expected.code, 2);
+      const problem = expected.error.trimEnd().replace(/^sunpole-ephemeris: (?:--\S+(?: \S+)?|--\w+ [^:]*): /, '');
+      const got = core.disc('2024-05-01T12:00Z', fields);
+      assert.deepEqual([got.code, got.output, got.error], [2, '', `sunpole.html: ${field}: ${problem}`]);
+    });
+  }
+
+  test('a form on the overlay, and a field the disc has not: refused', () => {
+    assert.equal(core.disc('2024-05-01T12:00Z', { overlay: true, observer: 'A' }).error,
+      'sunpole.html: overlay: has no form to fill');
+    assert.equal(core.disc('2024-05-01T12:00Z', { colour: 'red' }).error,
+      'sunpole.html: colour red: is not a field of the disc');
   });
 });

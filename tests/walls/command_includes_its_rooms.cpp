@@ -7,6 +7,7 @@
 #include "measurement/instant.h"
 #include "measurement/locate.h"
 #include "measurement/marks.h"
+#include "measurement/reduction.h"
 #include "measurement/table.h"
 #include "sunpole/angles.h"
 #include "sunpole/extended_trig.h"

@@ -63,6 +63,44 @@ struct DiscOptions {
   std::vector<DiscMark> Marks;  // spots to mark, numbered from 1 in this order
 };
 
+// ---------------------------------------------------------------- values
+// The disc's options read from text, as the command's options and the
+// observer's page's fields give them; each problem is one line without
+// the text.
+
+// The grid spacings the page draws, degrees, besides 0 for no grid.
+inline constexpr int32_t DiscGridSpacings[] = {5, 10, 15, 30};
+
+// "5, 10, 15 or 30", or with the default marked, "5, 10 (default), 15, 30".
+std::string DiscGridList(bool MarkDefault);
+
+// "50 to 170": the diameters taken, mm.
+std::string DiscDiameterLimits();
+
+// The grid spacing: "0" or one of DiscGridSpacings.
+//
+// Returned: Grid (true); Problem "must be 5, 10, 15 or 30 degrees, or 0
+//           for none" (false)
+bool ReadDiscGrid(const std::string& Text, int32_t& Grid, std::string& Problem);
+
+// The diameter, mm: digits with an optional point and decimals (no sign,
+// no exponent, at most 20 characters), DiscSmallestDiameter to
+// DiscLargestDiameter.
+//
+// Returned: Diameter (true); Problem "must be a number of millimetres from
+//           50 to 170" (false)
+bool ReadDiscDiameter(const std::string& Text, double& Diameter, std::string& Problem);
+
+// The meridians: "central" or "carrington".
+//
+// Returned: Meridians (true); Problem "must be central or carrington"
+//           (false)
+bool ReadDiscMeridians(const std::string& Text, DiscMeridians& Meridians, std::string& Problem);
+
+// The name of a field of the form, as its ids on the page write it:
+// "observer", "site", ..., "quality".
+const char* DiscFieldName(DiscField Field);
+
 // Where a text of the page sits, and what it is.
 enum class DiscTextRole {
   Latitude,       // grid label of a parallel, along the central meridian

@@ -97,3 +97,27 @@ bool ParseJulianDate(std::string_view Text, sunpole::JulianDate& Result, std::st
 // The calendar instant of a Julian Date rounded to the nearest millisecond
 // (a half rounds up), for the instant column of rows given as Julian Dates.
 Instant InstantOfJulianDate(sunpole::JulianDate JD);
+
+// The program named at the start of the error lines about instants and
+// measurement lines: the command's, whose lines the observer's page shows
+// word for word, so that a message found on the page reads the same when
+// the command is run.
+inline constexpr const char* CommandName = "sunpole-ephemeris";
+
+// One instant as read: its canonical UT text and its Julian Date.
+struct ReadInstantValue {
+  std::string Text;  // canonical, as AppendInstant writes it
+  sunpole::JulianDate JD = 0.0L;
+};
+
+// Reads the text of an instant argument or line: "now", a calendar instant
+// (ParseInstant), or with JulianDates a Julian Date (ParseJulianDate,
+// written as InstantOfJulianDate's instant).
+//
+// Given:    SystemTime  the clock of "now": nanoseconds since 1970-01-01
+//                       0 h UT; null: "now" is refused
+// Returned: true with Result (its canonical text and Julian Date); false
+//           with Problem, the text of the error line ("the system clock
+//           cannot be read" for "now" without a clock)
+bool ReadInstantText(const std::string& Text, bool JulianDates, int64_t (*SystemTime)(),
+                     ReadInstantValue& Result, std::string& Problem);

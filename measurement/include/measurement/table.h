@@ -11,6 +11,11 @@
 
 enum class TableFormat { Tsv, Csv, Json };
 
+// The format from its name: "tsv", "csv" or "json".
+//
+// Returned: Format (true); Problem "must be tsv, csv or json" (false)
+bool ReadTableFormat(std::string_view Text, TableFormat& Format, std::string& Problem);
+
 // The decimals --decimals takes, and its default.
 inline constexpr int32_t FewestDecimals = 0;
 inline constexpr int32_t MostDecimals = 12;
