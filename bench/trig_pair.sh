@@ -8,7 +8,9 @@
 #   bash bench/trig_pair.sh [REVISION [RUNS [N]]]    defaults: main 15 100000
 #
 # Prints each pair's CPU times per PositionAngleAt and the medians, and the
-# ratio of this tree's median to the other's.
+# ratio of this tree's median to the other's.  With SUNPOLE_PIN=CPU (as
+# root) each run is pinned to that core at real-time priority, which keeps
+# most of a loaded machine's noise out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 revision=${1:-main}
@@ -29,9 +31,11 @@ done
 g++ "${flags[@]}" ephemeris/extended_trig.cpp "${objects[@]}" -o "$work/this"
 g++ "${flags[@]}" -x c++ "$work/extended_trig_other.cpp" -x none "${objects[@]}" -o "$work/other"
 
+pin=()
+[ -n "${SUNPOLE_PIN:-}" ] && pin=(chrt -f 50 taskset -c "$SUNPOLE_PIN")
 for run in $(seq "$runs"); do
-  other=$("$work/other" angles "$count" | cut -d' ' -f1)
-  this=$("$work/this" angles "$count" | cut -d' ' -f1)
+  other=$("${pin[@]}" "$work/other" angles "$count" | cut -d' ' -f1)
+  this=$("${pin[@]}" "$work/this" angles "$count" | cut -d' ' -f1)
   echo "$other $this"
 done | python3 -c '
 import statistics, sys

@@ -58,34 +58,38 @@ inline void TwoProduct(long double A, long double B, long double& P, long double
 // ---------------------------------------------------------------- kernels
 
 // -1/6 = MinusSixthHigh + MinusSixthLow; the high part is -1/6 rounded to
-// 64 bits, 1/(3 * 2^66) below it.
+// 64 bits, 1/(3 * 2^66) below it, the low part that to 53 bits.
 constexpr long double MinusSixthHigh = -0xA.AAAAAAAAAAAAAABp-6L;
-constexpr long double MinusSixthLow = 0x1.5555555555555556p-68L;
+constexpr long double MinusSixthLow = 0x1.5555555555555p-68L;
 // 1/24 = TwentyFourthHigh + TwentyFourthLow, likewise.
 constexpr long double TwentyFourthHigh = 0xA.AAAAAAAAAAAAAABp-8L;
-constexpr long double TwentyFourthLow = -0x1.5555555555555556p-70L;
+constexpr long double TwentyFourthLow = -0x1.5555555555555p-70L;
 
 // Taylor coefficients (-1)^k / (2k+1)! of the sine from x^5 and
 // (-1)^k / (2k)! of the cosine from x^6.  Up to pi/4 the first term left
-// out is below 2^-81 resp. 2^-86 of the result.
+// out is below 2^-81 resp. 2^-86 of the result.  From x^11 resp. x^12 on
+// the coefficients are rounded to 53 bits: those terms are below 2^-20 of
+// the series' first, so that moves the series by less than 0.001 u (u =
+// 2^-64) of its value; and a 53-bit constant loads as a double, where a
+// full extended one takes the x87's slow 80-bit load.
 constexpr long double Sin5 = 0.00833333333333333333333333333333L;
 constexpr long double Sin7 = -0.000198412698412698412698412698413L;
 constexpr long double Sin9 = 0.00000275573192239858906525573192240L;
-constexpr long double Sin11 = -2.50521083854417187750521083854E-8L;
-constexpr long double Sin13 = 1.60590438368216145993923771702E-10L;
-constexpr long double Sin15 = -7.64716373181981647590113198579E-13L;
-constexpr long double Sin17 = 2.81145725434552076319894558301E-15L;
-constexpr long double Sin19 = -8.22063524662432971695598123687E-18L;
-constexpr long double Sin21 = 1.95729410633912612308475743735E-20L;
+constexpr long double Sin11 = -0x1.ae64567f544e4p-26L;  // -1/11!
+constexpr long double Sin13 = 0x1.6124613a86d09p-33L;   //  1/13!
+constexpr long double Sin15 = -0x1.ae7f3e733b81fp-41L;  // -1/15!
+constexpr long double Sin17 = 0x1.952c77030ad4ap-49L;   //  1/17!
+constexpr long double Sin19 = -0x1.2f49b46814157p-57L;  // -1/19!
+constexpr long double Sin21 = 0x1.71b8ef6dcf572p-66L;   //  1/21!
 constexpr long double Cos6 = -0.00138888888888888888888888888889L;
 constexpr long double Cos8 = 0.0000248015873015873015873015873016L;
 constexpr long double Cos10 = -2.75573192239858906525573192240E-7L;
-constexpr long double Cos12 = 2.08767569878680989792100903212E-9L;
-constexpr long double Cos14 = -1.14707455977297247138516979787E-11L;
-constexpr long double Cos16 = 4.77947733238738529743820749112E-14L;
-constexpr long double Cos18 = -1.56192069685862264622163643501E-16L;
-constexpr long double Cos20 = 4.11031762331216485847799061844E-19L;
-constexpr long double Cos22 = -8.89679139245057328674889744250E-22L;
+constexpr long double Cos12 = 0x1.1eed8eff8d898p-29L;   //  1/12!
+constexpr long double Cos14 = -0x1.93974a8c07c9dp-37L;  // -1/14!
+constexpr long double Cos16 = 0x1.ae7f3e733b81fp-45L;   //  1/16!
+constexpr long double Cos18 = -0x1.6827863b97d97p-53L;  // -1/18!
+constexpr long double Cos20 = 0x1.e542ba4020225p-62L;   //  1/20!
+constexpr long double Cos22 = -0x1.0ce396db7f853p-70L;  // -1/22!
 
 // The pieces shared by the two kernels for Hi and Lo: Hi^2 = Z + ZError
 // exactly.
@@ -122,8 +126,11 @@ constexpr long double SineTermError = 5.5L * 0x1p-64L;
 constexpr long double CosineTermError = 14.0L * 0x1p-64L;
 constexpr long double ResultError = 0x1p-100L;
 
-// 1/24, for the sine's term of Lo.
-constexpr long double Cos4 = 0.0416666666666666666666666666666667L;
+// 1/24, -1/6 and 1/120 to 53 bits, for the terms of Lo, which are below
+// 2^-63 of the result.
+constexpr long double ShortTwentyFourth = 0x1.5555555555555p-5L;
+constexpr long double ShortMinusSixth = -0x1.5555555555555p-3L;
+constexpr long double ShortHundredTwentieth = 0x1.1111111111111p-7L;
 
 // sin(Hi + Lo) for |Hi| <= pi/4 (a little more is harmless) and |Lo| below
 // a unit in the last place of Hi:
@@ -132,10 +139,11 @@ constexpr long double Cos4 = 0.0416666666666666666666666666666667L;
 // exactly as pairs and summed exactly with Hi and the term Hi^5 * (Sin5 +
 // ...) (Fifth, at most 0.0032 of the result).  Fifth itself is in plain
 // extended arithmetic, its inputs' roundings undone to first order: within
-// 4.1 u of its value (the coefficients and the Horner sum 2.07 u, two
-// products); the terms of Lo left out add 0.21 u of Fifth.  The rest, the
-// small parts of the pairs summed in extended, and the reduced argument's
-// 128 bits, stay within 2^-110 of the result.
+// 4.1 u of its value (the coefficients, the 53-bit ones included, and the
+// Horner sum 2.08 u, two products); the terms of Lo left out add 0.21 u of
+// Fifth.  The rest, the small parts of the pairs summed in extended, the
+// 53-bit constants in the terms of Lo, and the reduced argument's 128 bits,
+// stay within 2^-110 of the result.
 __attribute__((always_inline)) inline Estimate SineKernel(long double Hi, long double Lo, const Square& Q) {
   const long double Z = Q.Z;
   long double Cube, CubeError;
@@ -155,8 +163,8 @@ __attribute__((always_inline)) inline Estimate SineKernel(long double Hi, long d
   TwoSum(Hi, Third, Sum, SumError);
   long double Total, TotalError;
   TwoSum(Sum, Fifth, Total, TotalError);
-  const long double Tail = (SumError + TotalError) +
-                           ((ThirdError + FifthError) + Lo * (1.0L - Z * (0.5L - Z * Cos4)));
+  const long double LoTerm = Lo * (1.0L - Z * (0.5L - Z * ShortTwentyFourth));
+  const long double Tail = (SumError + TotalError) + ((ThirdError + FifthError) + LoTerm);
   // Fifth and Total have the sign of Hi.
   return {Total, Tail, Fifth * SineTermError + Total * ResultError};
 }
@@ -165,10 +173,10 @@ __attribute__((always_inline)) inline Estimate SineKernel(long double Hi, long d
 //   1 - Hi^2 / 2 + Hi^4 / 24 + Hi^4 * Hi^2 * (Cos6 + ...) - Lo * sin Hi,
 // sin Hi as Hi * (1 - Hi^2/6 + Hi^4/120), with 1 - Hi^2 / 2 and Hi^4 / 24
 // formed exactly as pairs.  In plain extended arithmetic: the term
-// Hi^6 * (Cos6 + ...) (Sixth), within 8.05 u of its value, three additions
-// into Small and one into the tail, each within u of Sixth, and the terms of
-// Lo left out, within 0.23 u of Sixth: 12.3 u of Sixth in all, and 2^-110 of
-// the result as for the sine.
+// Hi^6 * (Cos6 + ...) (Sixth), within 8.06 u of its value (the 53-bit
+// coefficients included), three additions into Small and one into the tail,
+// each within u of Sixth, and the terms of Lo left out, within 0.23 u of
+// Sixth: 12.3 u of Sixth in all, and 2^-110 of the result as for the sine.
 __attribute__((always_inline)) inline Estimate CosineKernel(long double Hi, long double Lo, const Square& Q) {
   const long double Z = Q.Z;
   long double One, OneError;  // 1 - Z/2
@@ -183,8 +191,8 @@ __attribute__((always_inline)) inline Estimate CosineKernel(long double Hi, long
       Cos6 + Z * (Cos8 + Z * (Cos10 + Z * (Cos12 + Z * (Cos14 + Z * (Cos16 + Z * (Cos18 +
              Z * (Cos20 + Z * Cos22)))))));
   const long double Sixth = Fourth * (Z * Rest);
-  const long double Small = Sixth + TermError + (OneError - 0.5L * Q.ZError) -
-                            Lo * (Hi * (1.0L + Z * (MinusSixthHigh + Z * Sin5)));
+  const long double LoTerm = Lo * (Hi * (1.0L + Z * (ShortMinusSixth + Z * ShortHundredTwentieth)));
+  const long double Small = Sixth + TermError + (OneError - 0.5L * Q.ZError) - LoTerm;
   long double Sum, SumError;
   TwoSum(One, Term, Sum, SumError);
   // Sixth is negative, Sum positive.
