@@ -536,11 +536,10 @@ EdgeCount EdgesOn(const BoxSumImage& Image, const Circle& C, double LeastStep) {
 
 // The steepest step beyond the circle C along each ray, out to
 // EdgeSearchFraction of its radius: the number of rays searched, those
-// whose steepest step is LeastStep or more brighter inside (Inward) or
-// brighter outside (Outward), and the mean grey level at the inward
-// steps, times 2 (EdgeFar - EdgeNear + 1).
+// whose steepest step is LeastStep or more, brighter inside (Inward), and
+// the mean grey level at those steps, times 2 (EdgeFar - EdgeNear + 1).
 struct StepsBeyond {
-  int32_t Rays = 0, Inward = 0, Outward = 0;
+  int32_t Rays = 0, Inward = 0;
   double Level = 0.0;
 };
 
@@ -568,8 +567,6 @@ StepsBeyond StepsBeyondCircle(const BoxSumImage& Image, const Circle& C, double 
     if (Best >= LeastStep * Span) {
       ++Found.Inward;
       LevelSum += BestLevel;
-    } else if (-Best >= LeastStep * Span) {
-      ++Found.Outward;
     }
   }
   if (Found.Inward > 0) Found.Level = LevelSum / Found.Inward;
@@ -711,7 +708,10 @@ DiscFit FitLimb(const uint8_t* Pixels, int32_t Width, int32_t Height) {
     const DiscFit Second = CircleAtThreshold(Image, Lower, LargestRadius, Outer);
     if (Second.Found && IsLimb(EdgesOn(Image, Outer, LeastStep))) return Second;
   }
-  if (BorderAbove(Image, Threshold) >= 0.5) return NotFound("no limb found: the disc fills the picture");
+  // No limb: the frame's edge mostly on the disc, or a circle brighter
+  // inside over a sky as bright as the limb.
+  if (BorderAbove(Image, Threshold) >= 0.5)
+    return NotFound("no limb found: the disc fills the picture");
   if (Edges.Falling >= LeastEdgeShare * Edges.Rays)
     return NotFound("no clear limb: the sky is as bright as the limb");
   return NotFound("no Sun found in the picture");

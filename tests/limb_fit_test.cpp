@@ -167,18 +167,25 @@ struct LimbOrNotCase {
 };
 
 const LimbOrNotCase LimbOrNotCases[] = {
-    // A close-up: the disc fills the frame and every threshold crosses the
+    // A close-up: the disc fills the frame and the threshold crosses the
     // smooth darkening inside it, a circle with no step across it.
-    {"DiscFillsFrame", {1000, 800, 500.0, 400.0, 700.0, 6, 220, 0.6, 0.0, {}}, "no limb found: the disc fills the picture"},
-    {"DiscFillsFrameOffCentre", {1000, 800, 560.3, 380.7, 800.0, 6, 230, 0.7, 2.0, SomeSpots}, "no limb found: the disc fills the picture"},
-    // The disc just fills the frame but its limb shows in the corners.
+    {"DiscFillsFrame", {1000, 800, 500.0, 400.0, 700.0, 6, 220, 0.6, 0.0, {}},
+     "no limb found: the disc fills the picture"},
+    {"DiscFillsFrameOffCentre", {1000, 800, 560.3, 380.7, 800.0, 6, 230, 0.7, 2.0, SomeSpots},
+     "no limb found: the disc fills the picture"},
+    // The disc just fills the frame but its limb shows in the corners: the
+    // threshold alone gives a circle some 34 px inside it.
     {"LimbInTheCornersOnly", {1000, 800, 500.0, 400.0, 600.0, 6, 220, 0.6, 3.0, {}}, ""},
     // A hazy sky at 110, brighter than the limb's own 94 (a disc of 235 at
     // its centre, u = 0.6): the threshold crosses the darkening inside the
     // limb.  The limb is a step of 16 grey levels down into the disc.
-    {"HazySkyBrighterThanLimb", {1400, 1300, 700.0, 650.0, 600.0, 110, 235, 0.6, 0.0, {}, 0.0, true}, "no clear limb: the sky is as bright as the limb"},
-    // The same haze a little darker than the limb: its step is the limb.
-    {"HazySkyDarkerThanLimb", {1400, 1300, 700.0, 650.0, 600.0, 60, 235, 0.6, 2.0, {}, 0.0, true}, ""},
+    {"HazySkyBrighterThanLimb",
+     {1400, 1300, 700.0, 650.0, 600.0, 110, 235, 0.6, 0.0, {}, 0.0, true},
+     "no clear limb: the sky is as bright as the limb"},
+    // The haze at 60, darker than the limb by 34, yet the limb's 94 lies
+    // below the threshold (some 104): the step outward gives the limb.
+    {"HazySkyDarkerThanLimb", {1400, 1300, 700.0, 650.0, 600.0, 60, 235, 0.6, 2.0, {}, 0.0, true},
+     ""},
 };
 
 void PrintTo(const LimbOrNotCase& C, std::ostream* Out) { *Out << C.Label; }
