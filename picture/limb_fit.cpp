@@ -75,6 +75,31 @@ constexpr double LeastInlierFraction = 0.3;
 // centre.
 constexpr double LeastInwardFraction = 0.9;
 
+// The check of a fitted circle against the picture, along this many rays
+// from its centre: the mean of the pixels EdgeNear to EdgeFar px inside
+// the circle less that of those as far outside is the step across it.  A
+// limb steps into the sky within a pixel or two (more with seeing); a
+// circle drawn along the smooth darkening of a disc that fills the frame,
+// or inside a limb dimmer than the threshold, has a step of a few grey
+// levels at most.
+constexpr int32_t EdgeRays = 720;
+constexpr int32_t EdgeNear = 2;
+constexpr int32_t EdgeFar = 4;
+
+// A ray's step is the limb's when it is at least this fraction of the
+// contrast between sky and disc (a limb keeps some 0.2 to 0.4 of the
+// centre's light), and the circle is the limb when at least LeastEdgeShare
+// of the rays that stay inside the frame show such a step, brighter
+// inside; fewer than LeastEdgeRays such rays prove nothing.
+constexpr double LeastStepFraction = 0.1;
+constexpr double LeastEdgeShare = 0.5;
+constexpr int32_t LeastEdgeRays = 16;
+
+// When the check fails, the step is looked for outward along the rays, up
+// to this fraction of the radius beyond the circle: a threshold above the
+// limb's own brightness crosses the darkening just inside the limb.
+constexpr double EdgeSearchFraction = 0.25;
+
 // A circle of clicked points beyond this radius is a line, pixels.
 constexpr double LargestClickedRadius = 1.0e6;
 
@@ -456,39 +481,113 @@ int32_t SectorsFilled(const std::vector<ImagePoint>& Points, const std::vector<s
   return Count;
 }
 
+// The grey level of the pixel holding the point at distance T from the
+// centre of C along the direction (Cos, Sin); false when that pixel lies
+// within FrameMargin of the frame's edge.
+bool RayPixel(const BoxSumImage& Image, const Circle& C, double Cos, double Sin, double T,
+              int32_t& Value) {
+  const double X = std::floor(C.X + T * Cos), Y = std::floor(C.Y + T * Sin);
+  if (!(X >= FrameMargin && X < Image.Width - FrameMargin && Y >= FrameMargin &&
+        Y < Image.Height - FrameMargin))
+    return false;
+  Value = Image.Pixel(static_cast<int32_t>(X), static_cast<int32_t>(Y));
+  return true;
+}
+
+// The step across distance T along a ray: the sum of the EdgeFar - EdgeNear
+// + 1 pixels EdgeNear to EdgeFar px nearer the centre less those as far
+// beyond (grey levels times that count); false when one lies too near the
+// frame.
+bool RayStep(const BoxSumImage& Image, const Circle& C, double Cos, double Sin, double T,
+             int32_t& Step, int32_t& Level) {
+  int32_t Inside = 0, Outside = 0;
+  for (int32_t D = EdgeNear; D <= EdgeFar; ++D) {
+    int32_t In = 0, Out = 0;
+    if (!RayPixel(Image, C, Cos, Sin, T - D, In) || !RayPixel(Image, C, Cos, Sin, T + D, Out))
+      return false;
+    Inside += In;
+    Outside += Out;
+  }
+  Step = Inside - Outside;
+  Level = Inside + Outside;
+  return true;
+}
+
+// How the circle C stands against the picture along EdgeRays rays.
+struct EdgeCount {
+  int32_t Rays = 0;     // the rays whose step across the circle lies in the frame
+  int32_t Limb = 0;     // of them, a step of LeastStep or more, brighter inside
+  int32_t Falling = 0;  // of them, brighter inside at all
+};
+
+EdgeCount EdgesOn(const BoxSumImage& Image, const Circle& C, double LeastStep) {
+  constexpr int32_t Span = EdgeFar - EdgeNear + 1;
+  EdgeCount Count;
+  for (int32_t K = 0; K < EdgeRays; ++K) {
+    const double Angle = 2.0 * Pi * K / EdgeRays;
+    int32_t Step = 0, Level = 0;
+    if (!RayStep(Image, C, std::cos(Angle), std::sin(Angle), C.R, Step, Level)) continue;
+    ++Count.Rays;
+    if (Step >= LeastStep * Span) ++Count.Limb;
+    if (Step > 0) ++Count.Falling;
+  }
+  return Count;
+}
+
+// The steepest step beyond the circle C along each ray, out to
+// EdgeSearchFraction of its radius: the number of rays searched, those
+// whose steepest step is LeastStep or more, brighter inside (Inward), and
+// the mean grey level at those steps, times 2 (EdgeFar - EdgeNear + 1).
+struct StepsBeyond {
+  int32_t Rays = 0, Inward = 0;
+  double Level = 0.0;
+};
+
+StepsBeyond StepsBeyondCircle(const BoxSumImage& Image, const Circle& C, double LeastStep) {
+  constexpr int32_t Span = EdgeFar - EdgeNear + 1;
+  const int32_t Reach = static_cast<int32_t>(EdgeSearchFraction * C.R) + 1;
+  StepsBeyond Found;
+  double LevelSum = 0.0;
+  for (int32_t K = 0; K < EdgeRays; ++K) {
+    const double Angle = 2.0 * Pi * K / EdgeRays;
+    const double Cos = std::cos(Angle), Sin = std::sin(Angle);
+    int32_t Best = 0, BestLevel = 0;
+    bool Any = false;
+    for (int32_t T = 0; T <= Reach; ++T) {
+      int32_t Step = 0, Level = 0;
+      if (!RayStep(Image, C, Cos, Sin, C.R + T, Step, Level)) break;
+      Any = true;
+      if (std::abs(Step) > std::abs(Best)) {
+        Best = Step;
+        BestLevel = Level;
+      }
+    }
+    if (!Any) continue;
+    ++Found.Rays;
+    if (Best >= LeastStep * Span) {
+      ++Found.Inward;
+      LevelSum += BestLevel;
+    }
+  }
+  if (Found.Inward > 0) Found.Level = LevelSum / Found.Inward;
+  return Found;
+}
+
 DiscFit NotFound(const char* Reason) {
   DiscFit Fit;
   Fit.Reason = Reason;
   return Fit;
 }
 
-}  // namespace
-
-DiscFit FitLimb(const uint8_t* Pixels, int32_t Width, int32_t Height) {
-  if (Width > LargestPictureSide || Height > LargestPictureSide ||
-      static_cast<int64_t>(Width) * static_cast<int64_t>(Height) > LargestPicturePixels)
-    return NotFound("the picture is too large");
-  if (Pixels == nullptr || Width < SmallestPictureSide || Height < SmallestPictureSide)
-    return NotFound("the picture is too small");
-
-  const std::vector<uint16_t> Sums = BoxSums(Pixels, Width, Height);
-  std::vector<uint64_t> Histogram(9 * 255 + 1, 0);
-  for (const uint16_t S : Sums) ++Histogram[S];
-  const uint64_t Total = Sums.size();
-  const int32_t Sky = SumPercentile(Histogram, Total, SkyFraction);
-  const int32_t Disc = SumPercentile(Histogram, Total, 1.0 - DiscFraction);
-  if (Disc - Sky < 9.0 * LeastContrast) return NotFound("no Sun found in the picture");
-  const int32_t Threshold =
-      Sky + static_cast<int32_t>(std::lround(ThresholdFraction * (Disc - Sky)));
-
-  const BoxSumImage Image{Pixels, &Sums, Width, Height};
+// The circle of the limb points at the box sum Threshold (Found), or why
+// there is none.
+DiscFit CircleAtThreshold(const BoxSumImage& Image, int32_t Threshold, double LargestRadius,
+                          Circle& C) {
   std::vector<ImagePoint> Brighter;
   const std::vector<ImagePoint> Points = LimbPoints(Image, Threshold, Brighter);
   if (Points.size() < static_cast<std::size_t>(LeastPoints))
     return NotFound("no Sun found in the picture");
 
-  const double LargestRadius = 4.0 * std::max(Width, Height);
-  Circle C;
   if (!BestTrialCircle(Points, LargestRadius, C)) return NotFound("no Sun found in the picture");
 
   std::vector<double> Residuals;
@@ -545,6 +644,77 @@ DiscFit FitLimb(const uint8_t* Pixels, int32_t Width, int32_t Height) {
   Fit.Residual = std::sqrt(Sum / static_cast<double>(Used.size()));
   Fit.PointsUsed = static_cast<int32_t>(Used.size());
   return Fit;
+}
+
+// The fraction of the pixels FrameMargin inside the frame's edge whose box
+// sum is Threshold or more.
+double BorderAbove(const BoxSumImage& Image, int32_t Threshold) {
+  const int32_t X0 = FrameMargin, Y0 = FrameMargin;
+  const int32_t X1 = Image.Width - 1 - FrameMargin, Y1 = Image.Height - 1 - FrameMargin;
+  int64_t Count = 0, Above = 0;
+  for (int32_t X = X0; X <= X1; ++X) {
+    Count += 2;
+    Above += (Image.At(X, Y0) >= Threshold ? 1 : 0) + (Image.At(X, Y1) >= Threshold ? 1 : 0);
+  }
+  for (int32_t Y = Y0 + 1; Y < Y1; ++Y) {
+    Count += 2;
+    Above += (Image.At(X0, Y) >= Threshold ? 1 : 0) + (Image.At(X1, Y) >= Threshold ? 1 : 0);
+  }
+  return Count > 0 ? static_cast<double>(Above) / static_cast<double>(Count) : 0.0;
+}
+
+// Whether the rays across a circle show it to be the limb.
+bool IsLimb(const EdgeCount& Edges) {
+  return Edges.Rays >= LeastEdgeRays && Edges.Limb >= LeastEdgeShare * Edges.Rays;
+}
+
+}  // namespace
+
+DiscFit FitLimb(const uint8_t* Pixels, int32_t Width, int32_t Height) {
+  if (Width > LargestPictureSide || Height > LargestPictureSide ||
+      static_cast<int64_t>(Width) * static_cast<int64_t>(Height) > LargestPicturePixels)
+    return NotFound("the picture is too large");
+  if (Pixels == nullptr || Width < SmallestPictureSide || Height < SmallestPictureSide)
+    return NotFound("the picture is too small");
+
+  const std::vector<uint16_t> Sums = BoxSums(Pixels, Width, Height);
+  std::vector<uint64_t> Histogram(9 * 255 + 1, 0);
+  for (const uint16_t S : Sums) ++Histogram[S];
+  const uint64_t Total = Sums.size();
+  const int32_t Sky = SumPercentile(Histogram, Total, SkyFraction);
+  const int32_t Disc = SumPercentile(Histogram, Total, 1.0 - DiscFraction);
+  if (Disc - Sky < 9.0 * LeastContrast) return NotFound("no Sun found in the picture");
+  const int32_t Threshold =
+      Sky + static_cast<int32_t>(std::lround(ThresholdFraction * (Disc - Sky)));
+
+  const BoxSumImage Image{Pixels, &Sums, Width, Height};
+  const double LargestRadius = 4.0 * std::max(Width, Height);
+  Circle C;
+  const DiscFit Fit = CircleAtThreshold(Image, Threshold, LargestRadius, C);
+  if (!Fit.Found) return Fit;
+  // The step that the limb's brightness makes into the sky, grey levels.
+  const double LeastStep = LeastStepFraction * (Disc - Sky) / 9.0;
+  const EdgeCount Edges = EdgesOn(Image, C, LeastStep);
+  if (IsLimb(Edges)) return Fit;
+
+  // The circle runs along the disc's smooth darkening: the limb, if any,
+  // is dimmer than the threshold and lies further out.  Its step's mean
+  // level is the threshold for a second fit.
+  const StepsBeyond Beyond = StepsBeyondCircle(Image, C, LeastStep);
+  if (Beyond.Rays >= LeastEdgeRays && Beyond.Inward >= LeastEdgeShare * Beyond.Rays) {
+    constexpr double Span = 2.0 * (EdgeFar - EdgeNear + 1);
+    const int32_t Lower = static_cast<int32_t>(std::lround(9.0 * Beyond.Level / Span));
+    Circle Outer;
+    const DiscFit Second = CircleAtThreshold(Image, Lower, LargestRadius, Outer);
+    if (Second.Found && IsLimb(EdgesOn(Image, Outer, LeastStep))) return Second;
+  }
+  // No limb: the frame's edge mostly on the disc, or a circle brighter
+  // inside over a sky as bright as the limb.
+  if (BorderAbove(Image, Threshold) >= 0.5)
+    return NotFound("no limb found: the disc fills the picture");
+  if (Edges.Falling >= LeastEdgeShare * Edges.Rays)
+    return NotFound("no clear limb: the sky is as bright as the limb");
+  return NotFound("no Sun found in the picture");
 }
 
 DiscFit CircleThroughPoints(const std::vector<ImagePoint>& Points) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,9 @@ struct Scene {
   double Darkening;                 // linear limb darkening: I = 1 - u (1 - mu)
   double Noise;                     // standard deviation, grey levels
   std::vector<Spot> Spots;
+  double SkySlope = 0.0;         // the sky's change, grey levels per pixel rightward
+  bool SkyOutsideOnly = false;   // the sky's light not added over the disc (a haze
+                                 //   in front of the sky, not of the Sun)
 };
 
 // A reproducible normal draw (Box-Muller on a 64-bit LCG).
@@ -66,7 +70,8 @@ double BrightnessAt(const Scene& S, double X, double Y) {
 
 // The picture: each pixel the mean brightness over its area (16 x 16
 // samples for the pixels that the limb crosses, the centre's value
-// elsewhere), over the sky, with the noise, rounded to a grey level.
+// elsewhere), over the sky (where SkyOutsideOnly, over the part of the
+// pixel off the disc), with the noise, rounded to a grey level.
 std::vector<uint8_t> Render(const Scene& S) {
   std::vector<uint8_t> Pixels(static_cast<std::size_t>(S.Width) * static_cast<std::size_t>(S.Height));
   Normal Noise;
@@ -74,16 +79,22 @@ std::vector<uint8_t> Render(const Scene& S) {
   for (int32_t Y = 0; Y < S.Height; ++Y) {
     for (int32_t X = 0; X < S.Width; ++X) {
       const double D = std::hypot(X + 0.5 - S.CentreX, Y + 0.5 - S.CentreY);
-      double I = 0.0;
+      double I = 0.0, Cover = 0.0;
       if (std::fabs(D - S.Radius) < 1.0) {
         for (int32_t J = 0; J < Samples; ++J)
-          for (int32_t K = 0; K < Samples; ++K)
-            I += BrightnessAt(S, X + (K + 0.5) / Samples, Y + (J + 0.5) / Samples);
+          for (int32_t K = 0; K < Samples; ++K) {
+            const double Sx = X + (K + 0.5) / Samples, Sy = Y + (J + 0.5) / Samples;
+            I += BrightnessAt(S, Sx, Sy);
+            if (std::hypot(Sx - S.CentreX, Sy - S.CentreY) < S.Radius) Cover += 1.0;
+          }
         I /= Samples * Samples;
+        Cover /= Samples * Samples;
       } else {
         I = BrightnessAt(S, X + 0.5, Y + 0.5);
+        Cover = D < S.Radius ? 1.0 : 0.0;
       }
-      double V = S.Sky + I;
+      const double Sky = (S.Sky + S.SkySlope * (X + 0.5)) * (S.SkyOutsideOnly ? 1.0 - Cover : 1.0);
+      double V = Sky + I;
       if (S.Noise > 0.0) V += S.Noise * Noise.Next();
       V = std::min(255.0, std::max(0.0, std::round(V)));
       Pixels[static_cast<std::size_t>(Y) * static_cast<std::size_t>(S.Width) +
@@ -124,6 +135,9 @@ const FitCase FitCases[] = {
     {"CentreBelowFrame", {1000, 500, 500.0, 650.0, 600.0, 6, 220, 0.6, 3.0, SomeSpots}, 0.1},
     {"DimAndNoisy", {600, 600, 300.3, 299.1, 250.0, 20, 90, 0.5, 8.0, SomeSpots}, 0.1},
     {"FaintLimbStrongDarkening", {600, 600, 310.0, 290.0, 250.0, 2, 250, 0.8, 2.0, {}}, 0.1},
+    // The sky from 4 at the left to 40 at the right, as in a hazy corner.
+    {"SkyGradient", {900, 800, 430.6, 410.2, 330.0, 4, 200, 0.6, 2.0, SomeSpots, 0.04}, 0.1},
+    {"SmallDiscRadius80", {400, 300, 190.4, 160.7, 80.0, 6, 220, 0.6, 3.0, {}}, 0.1},
 };
 
 class LimbFitTest : public testing::TestWithParam<FitCase> {};
@@ -141,6 +155,60 @@ TEST_P(LimbFitTest, RecoversCentreAndRadius) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Synthetic, LimbFitTest, testing::ValuesIn(FitCases),
+                         [](const auto& I) { return std::string(I.param.Label); });
+
+// Pictures that look like a disc to a threshold but show no limb, and
+// their neighbours that do: the fit refuses with its reason, or finds the
+// true circle within 0.1 px as above.
+struct LimbOrNotCase {
+  const char* Label;
+  Scene S;
+  const char* Reason;  // "" when the true circle is to be found
+};
+
+const LimbOrNotCase LimbOrNotCases[] = {
+    // A close-up: the disc fills the frame and the threshold crosses the
+    // smooth darkening inside it, a circle with no step across it.
+    {"DiscFillsFrame", {1000, 800, 500.0, 400.0, 700.0, 6, 220, 0.6, 0.0, {}},
+     "no limb found: the disc fills the picture"},
+    {"DiscFillsFrameOffCentre", {1000, 800, 560.3, 380.7, 800.0, 6, 230, 0.7, 2.0, SomeSpots},
+     "no limb found: the disc fills the picture"},
+    // The disc just fills the frame but its limb shows in the corners: the
+    // threshold alone gives a circle some 34 px inside it.
+    {"LimbInTheCornersOnly", {1000, 800, 500.0, 400.0, 600.0, 6, 220, 0.6, 3.0, {}}, ""},
+    // A hazy sky at 110, brighter than the limb's own 94 (a disc of 235 at
+    // its centre, u = 0.6): the threshold crosses the darkening inside the
+    // limb.  The limb is a step of 16 grey levels down into the disc.
+    {"HazySkyBrighterThanLimb",
+     {1400, 1300, 700.0, 650.0, 600.0, 110, 235, 0.6, 0.0, {}, 0.0, true},
+     "no clear limb: the sky is as bright as the limb"},
+    // The haze at 60, darker than the limb by 34, yet the limb's 94 lies
+    // below the threshold (some 104): the step outward gives the limb.
+    {"HazySkyDarkerThanLimb", {1400, 1300, 700.0, 650.0, 600.0, 60, 235, 0.6, 2.0, {}, 0.0, true},
+     ""},
+};
+
+void PrintTo(const LimbOrNotCase& C, std::ostream* Out) { *Out << C.Label; }
+
+class LimbOrNotTest : public testing::TestWithParam<LimbOrNotCase> {};
+
+TEST_P(LimbOrNotTest, FitsTheLimbOrSaysWhy) {
+  const LimbOrNotCase& C = GetParam();
+  const std::vector<uint8_t> Pixels = Render(C.S);
+  const DiscFit Fit = FitLimb(Pixels.data(), C.S.Width, C.S.Height);
+  if (*C.Reason != '\0') {
+    EXPECT_FALSE(Fit.Found) << "r " << Fit.Radius << " residual " << Fit.Residual << " points "
+                            << Fit.PointsUsed;
+    EXPECT_EQ(Fit.Reason, C.Reason);
+    return;
+  }
+  ASSERT_TRUE(Fit.Found) << Fit.Reason;
+  EXPECT_NEAR(Fit.CentreX, C.S.CentreX, 0.1);
+  EXPECT_NEAR(Fit.CentreY, C.S.CentreY, 0.1);
+  EXPECT_NEAR(Fit.Radius, C.S.Radius, RadiusTolerance);
+}
+
+INSTANTIATE_TEST_SUITE_P(Synthetic, LimbOrNotTest, testing::ValuesIn(LimbOrNotCases),
                          [](const auto& I) { return std::string(I.param.Label); });
 
 // Pictures in which there is no disc to find, each with its reason.

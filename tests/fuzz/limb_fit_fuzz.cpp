@@ -5,9 +5,10 @@
 // input shorter than three bytes a dark picture); a found disc has a
 // finite centre, a radius of 8 px to 4 times the longer side, a residual
 // of 0 or more and at least 20 points used; a refusal one of the four
-// reasons.  Then the bytes as up to 16 points (two bytes each, so pixels
-// 0..255): a found circle has a finite centre and radius, a residual of 0
-// or more and every point used; else one of the reasons for points.
+// reasons a picture of that size can get.  Then the bytes as up to 16
+// points (two bytes each, so pixels 0..255): a found circle has a finite
+// centre and radius, a residual of 0 or more and every point used; else
+// one of the reasons for points.
 
 #include <algorithm>
 #include <cmath>
@@ -35,7 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, std::size_t Size) {
                std::to_string(Fit.CentreX) + " " + std::to_string(Fit.CentreY) + " " +
                    std::to_string(Fit.Radius) + " " + std::to_string(Fit.Residual));
   } else {
-    FUZZ_CHECK(Fit.Reason == "no Sun found in the picture" || Fit.Reason == "the limb fit did not converge",
+    FUZZ_CHECK(Fit.Reason == "no Sun found in the picture" || Fit.Reason == "the limb fit did not converge" ||
+                   Fit.Reason == "no limb found: the disc fills the picture" ||
+                   Fit.Reason == "no clear limb: the sky is as bright as the limb",
                Shown(Fit.Reason));
   }
 

@@ -42,7 +42,9 @@ struct ImagePoint {
 //                           in all
 // Returned: the disc (Found), or the reason there is none:
 //             "the picture is too small", "the picture is too large",
-//             "no Sun found in the picture", "the limb fit did not converge"
+//             "no Sun found in the picture", "the limb fit did not converge",
+//             "no limb found: the disc fills the picture",
+//             "no clear limb: the sky is as bright as the limb"
 //
 // A threshold a quarter of the way from the sky's level to the disc's
 // brightest comes from the histogram of the 3 x 3 box sums; every row and
@@ -56,7 +58,16 @@ struct ImagePoint {
 // spots, a ragged limb and specks of the sky do not pull it.  A disc is
 // taken when at least 20 points and 30 % of them lie on it, spread over at
 // least 60 degrees of its limb, and 90 % of them get brighter toward its
-// centre.  Work linear in the pixels and bounded in every loop.
+// centre.  The circle is then checked against the picture along 720 rays
+// from its centre: on at least half of those that stay inside the frame,
+// the pixels 2 to 4 px inside it must be brighter than those 2 to 4 px
+// outside by a tenth of the contrast between sky and disc, as at a limb;
+// a circle along the smooth darkening of the disc is not.  Failing that,
+// the steepest step outward along the rays (to a quarter of the radius)
+// gives a lower threshold, for a limb dimmer than the first, and the check
+// is made again; else the fit is refused, the disc filling the picture
+// when half the frame's edge is brighter than the threshold.  Work linear
+// in the pixels and bounded in every loop.
 DiscFit FitLimb(const uint8_t* Pixels, int32_t Width, int32_t Height);
 
 // The least-squares circle through points clicked on the limb.
