@@ -406,7 +406,7 @@ int ScanArguments(const std::vector<std::string>& Arguments, const ToolStreams& 
     } else if (K + 1 < Arguments.size() && Arguments[K + 1].compare(0, 2, "--") != 0) {
       G.Value = Arguments[++K];
     } else {
-      if (Row->Key == OptionKey::Disk) return Usage(Streams, Name, "needs exactly one instant (not -)");
+      if (Row->Key == OptionKey::Disk) return Usage(Streams, Name, "needs exactly one instant");
       return Usage(Streams, Name, std::string("needs a value: ") + Row->ValueName);
     }
     if (Row->ValueName != nullptr && G.Value.empty()) return Usage(Streams, Name, "the value is empty");
@@ -441,7 +441,10 @@ int CheckInstantArguments(const ScannedArguments& A, ToolMode Mode, const ToolSt
   const std::vector<std::string>& P = A.Positional;
   switch (Mode) {
     case ToolMode::Disk:
-      if (!P.empty()) return Usage(Streams, "--disk", "needs exactly one instant (not -)");
+      if (!P.empty()) {
+        const bool Dash = std::find(P.begin(), P.end(), "-") != P.end();
+        return Usage(Streams, "--disk", Dash ? "needs exactly one instant (not -)" : "needs exactly one instant");
+      }
       break;
     case ToolMode::Range:
       if (!P.empty()) return Usage(Streams, P[0], "instants cannot be given with --from, --to and --step");

@@ -1,7 +1,9 @@
 // The output of sunpole-ephemeris: the writer that hands the rows or the
 // page on in blocks and turns a failed write into its exit code, the error
 // line, and the file of -o, written beside its target and renamed over it
-// once complete, or removed when the run fails or a signal ends it.
+// once complete (or copied into it, where a rename would part the target
+// from its other names or its owner), or removed when the run fails or a
+// signal ends it.
 
 #include "tool_internal.h"
 
@@ -138,11 +140,17 @@ int CreateTemporaryBeside(const std::string& Target, std::string& Path) {
   }
   Path = TemporaryName;
   if (Fd < 0) return Fd;
-  // The permissions of the file replaced, or of a new file.
+  // The owner, group and permissions of the file replaced, or the
+  // permissions of a new file.  Taking the owner needs the privilege to
+  // give files away; where it fails, RenameOver copies instead.  The mode
+  // is set after the owner, which may clear the set-user-ID bits.
   struct stat Old;
   mode_t Mode = 0;
   if (stat(Target.c_str(), &Old) == 0) {
     Mode = Old.st_mode & 07777;
+    if (fchown(Fd, Old.st_uid, Old.st_gid) != 0) {
+      // Kept as it is: the file is copied into its target.
+    }
   } else {
     const mode_t Mask = umask(0);
     umask(Mask);
@@ -265,6 +273,10 @@ OutputTarget OutputTargetOf(const std::string& Target) {
       std::free(Resolved);
     }
   }
+  // A file this user may not write is not replaced either, though its
+  // folder would allow a rename over it: as the shell's > does, the run is
+  // refused before anything is written.
+  if (access(T.File.c_str(), W_OK) != 0) T.Refusal = std::strerror(errno);
 #endif
   return T;
 }
@@ -277,12 +289,66 @@ int OpenInPlace(const std::string& Target) {
 #endif
 }
 
+#ifndef _WIN32
+namespace {
+
+// Whether the file From, once complete, must be copied into the regular
+// file To rather than renamed over it: To has more names than this one
+// (hard links), which a rename would leave with the old bytes, or an owner
+// or group that From could not take.
+bool CopiedRatherThanRenamed(const std::string& From, const std::string& To) {
+  struct stat Target, Temporary;
+  if (stat(To.c_str(), &Target) != 0 || !S_ISREG(Target.st_mode)) return false;
+  if (stat(From.c_str(), &Temporary) != 0) return false;
+  return Target.st_nlink > 1 || Target.st_uid != Temporary.st_uid || Target.st_gid != Temporary.st_gid;
+}
+
+// The bytes of the file From written over those of To, which is cut to
+// them; To keeps its names, owner and permissions.
+//
+// Returned: true when done; false with errno set
+bool CopyInto(const std::string& From, const std::string& To) {
+  const int In = open(From.c_str(), O_RDONLY);
+  if (In < 0) return false;
+  int Out = open(To.c_str(), O_WRONLY | O_TRUNC);
+  if (Out < 0) {
+    const int Error = errno;
+    close(In);
+    errno = Error;
+    return false;
+  }
+  char Buffer[65536];
+  int Error = 0;
+  for (;;) {
+    const ssize_t Got = read(In, Buffer, sizeof Buffer);
+    if (Got < 0 && errno == EINTR) continue;
+    if (Got <= 0) {
+      if (Got < 0) Error = errno;
+      break;
+    }
+    if (!WriteAll(ByteSink{WriteFd, &Out}, Buffer, static_cast<std::size_t>(Got), Error))
+      break;
+  }
+  close(In);
+  if (close(Out) != 0 && Error == 0) Error = errno;
+  errno = Error;
+  return Error == 0;
+}
+
+}  // namespace
+#endif
+
 bool RenameOver(const std::string& From, const std::string& To) {
 #ifdef _WIN32
   return MoveFileExA(From.c_str(), To.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 #else
   const TerminatingSignalsBlocked Blocked;
-  if (std::rename(From.c_str(), To.c_str()) != 0) return false;
+  if (CopiedRatherThanRenamed(From, To)) {
+    if (!CopyInto(From, To)) return false;
+    unlink(From.c_str());
+  } else if (std::rename(From.c_str(), To.c_str()) != 0) {
+    return false;
+  }
   TemporaryNoted = 0;
   return true;
 #endif

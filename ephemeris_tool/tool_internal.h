@@ -56,7 +56,9 @@ bool ExistingFileRefusesWriting(const std::string& Target, int& Error);
 std::ptrdiff_t WriteFd(void* Context, const char* Data, std::size_t Size, int& Error);
 
 // A new temporary file beside Target, open for writing; its name in Path.
-// It takes the permissions of Target, or those of a new file.
+// It takes the owner and group of Target where this process may give them
+// (else it keeps its own) and the permissions of Target, or those of a new
+// file.
 //
 // Returned: the file descriptor, or -1 with errno set
 int CreateTemporaryBeside(const std::string& Target, std::string& Path);
@@ -77,6 +79,8 @@ int CloseFd(int Fd);
 //   and a file renamed over it would take its name.
 // - A symbolic link to a regular file stays a link: the file it names is
 //   the one replaced.
+// - A regular file that this user may not write (access W_OK) is refused
+//   with the reason, although its folder may allow a rename over it.
 // - A symbolic link that leads to nothing, or a descriptor name for a
 //   descriptor that is not open, is refused: a file put in its place would
 //   replace the link (or a system's /dev/stdout).
@@ -94,9 +98,14 @@ OutputTarget OutputTargetOf(const std::string& Target);
 // Returned: the file descriptor, or -1 with errno set
 int OpenInPlace(const std::string& Target);
 
-// Renames the temporary file From over To, replacing To at once.
+// Puts the complete temporary file From in the place of To: renamed over
+// it, replacing To at once; or, where To is a regular file with more than
+// one name (hard links) or with an owner or group that From could not
+// take, its bytes copied into To, which keeps its names, owner, group and
+// permissions, and From removed.  A failure of the copy once To is opened
+// can leave To part written.
 //
-// Returned: true when done; false with errno set
+// Returned: true when done; false with errno set (From is left)
 bool RenameOver(const std::string& From, const std::string& To);
 
 // Removes the temporary file Path after a failure.

@@ -51,12 +51,13 @@ void AppendRotation(std::string& Out, long double Rotation, int32_t Decimals) {
   // Toward minus infinity: a negative value with a remainder cuts away from
   // zero.
   if (Negative && Remainder) Cut += 1;
-  const uint64_t Units = static_cast<uint64_t>(Cut);
-  if (Negative && Units != 0) Out.push_back('-');
-  AppendUnsigned(Out, Units / Scale, 1);
+  // Cut, up to 2^40 * 10^14 units, exceeds 64 bits; its whole part
+  // (below 2^40) and its decimals (below 10^14) do not.
+  if (Negative && Cut != 0) Out.push_back('-');
+  AppendUnsigned(Out, static_cast<uint64_t>(Cut / Scale), 1);
   if (Decimals > 0) {
     Out.push_back('.');
-    AppendUnsigned(Out, Units % Scale, Decimals);
+    AppendUnsigned(Out, static_cast<uint64_t>(Cut % Scale), Decimals);
   }
 }
 
