@@ -13,6 +13,9 @@ const orientation = $('orientation');
 const message = $('message');
 const view = $('view');
 const context = view.getContext('2d');
+const drop = $('drop');
+const overlay = $('overlay');
+const marks = overlay.getContext('2d');
 const fields = ['p', 'b0', 'l0', 'rotation', 'radius'];
 
 // The page's state.
@@ -26,6 +29,11 @@ const state = {
   selected: -1,
   previous: [],      // yesterday's spots: { lat, lon, label }
   cursor: null,      // the keyboard's point on the picture, pixels, while shown
+  // The view of the picture: Zoom times the scale that shows it whole, the
+  // picture's top left corner at (Left, Top) CSS pixels of #drop.
+  zoom: 1,
+  left: 0,
+  top: 0,
 };
 
 // One line for the user: what went wrong (kind 'error') or what was done.
@@ -93,18 +101,114 @@ function frame() {
     radius: String(state.disc.r), north: $('north').value.trim() || '0', mirror: $('mirror').checked };
 }
 
-// Sizes the canvas to the picture's pixels and its box on the page to fit
-// the picture whole in the view.
-function fitView() {
+// ---------------------------------------------------------------- the view
+//
+// The canvas #view holds the picture's pixels, drawn once; its box on the
+// page is the picture at the view's scale, placed in #drop, which clips it,
+// so that a picture point (x, y) is at rect.left + x * rect.width /
+// data-width of the canvas whether zoomed or not.  The marks (the disc, the
+// grid, the spots, ...) are drawn over it on #overlay, at the screen's
+// resolution.
+
+// CSS pixels per picture pixel that show the picture whole in a #drop of
+// Box's size.
+function wholeScale(box = { w: drop.clientWidth, h: drop.clientHeight }) {
   const { width, height } = state.picture;
+  return Math.min(box.w / width, box.h / height);
+}
+
+// At most 16 CSS pixels to a picture pixel, and never less than whole.
+function largestZoom() {
+  return Math.max(1, 16 / wholeScale());
+}
+
+const viewScale = () => wholeScale() * state.zoom;
+
+// Places the canvas for the view's zoom and corner: a picture wider than
+// #drop at the zoom keeps #drop covered, a narrower one is centred.
+function placeView() {
+  const { width, height } = state.picture;
+  const scale = viewScale();
+  const w = width * scale;
+  const h = height * scale;
+  const boxW = drop.clientWidth;
+  const boxH = drop.clientHeight;
+  state.left = w <= boxW ? (boxW - w) / 2 : Math.min(0, Math.max(boxW - w, state.left));
+  state.top = h <= boxH ? (boxH - h) / 2 : Math.min(0, Math.max(boxH - h, state.top));
+  view.style.width = `${w}px`;
+  view.style.height = `${h}px`;
+  view.style.left = `${state.left}px`;
+  view.style.top = `${state.top}px`;
+  // Picture pixels shown as blocks from 2 CSS pixels each, to be measured.
+  view.style.imageRendering = scale >= 2 ? 'pixelated' : 'auto';
+  // The part of the picture in sight, picture pixels: x y width height.
+  const x0 = Math.max(0, -state.left / scale);
+  const y0 = Math.max(0, -state.top / scale);
+  const x1 = Math.min(width, (boxW - state.left) / scale);
+  const y1 = Math.min(height, (boxH - state.top) / scale);
+  const round = (v) => String(Math.round(v * 1000) / 1000);
+  view.dataset.zoom = round(state.zoom);
+  view.dataset.view = [x0, y0, x1 - x0, y1 - y0].map(round).join(' ');
+  $('zoom-shown').textContent = `${Math.round(scale * 100)} %`;
+  draw();
+}
+
+// The point of #drop (CSS pixels from its top left) of a pointer event or
+// of client coordinates.
+function dropPoint(clientX, clientY) {
+  const box = drop.getBoundingClientRect();
+  return { x: clientX - box.left, y: clientY - box.top };
+}
+
+// Zooms to Zoom (clamped to whole .. largest) keeping the picture point
+// under the #drop point At where it is.
+function zoomTo(zoom, at = { x: drop.clientWidth / 2, y: drop.clientHeight / 2 }) {
+  if (!state.picture) return;
+  const before = viewScale();
+  const px = (at.x - state.left) / before;
+  const py = (at.y - state.top) / before;
+  state.zoom = Math.min(largestZoom(), Math.max(1, zoom));
+  const after = viewScale();
+  state.left = at.x - px * after;
+  state.top = at.y - py * after;
+  placeView();
+}
+
+function panBy(dx, dy) {
+  state.left += dx;
+  state.top += dy;
+  placeView();
+}
+
+function wholeView() {
+  state.zoom = 1;
+  placeView();
+}
+
+// Pans so that picture point p is in sight, with a margin, if it is not.
+function keepInSight(p) {
+  const scale = viewScale();
+  const x = state.left + p.x * scale;
+  const y = state.top + p.y * scale;
+  const margin = 20;
+  let dx = 0;
+  let dy = 0;
+  if (x < margin) dx = margin - x;
+  else if (x > drop.clientWidth - margin) dx = drop.clientWidth - margin - x;
+  if (y < margin) dy = margin - y;
+  else if (y > drop.clientHeight - margin) dy = drop.clientHeight - margin - y;
+  if (dx || dy) panBy(dx, dy);
+}
+
+// A new picture: its pixels into the canvas, shown whole.
+function showPicture() {
+  const { width, height, source } = state.picture;
   view.width = width;
   view.height = height;
   view.dataset.width = String(width);
   view.dataset.height = String(height);
-  const box = $('drop').getBoundingClientRect();
-  const scale = Math.min(box.width / width, box.height / height);
-  view.style.width = `${width * scale}px`;
-  view.style.height = `${height * scale}px`;
+  context.drawImage(source, 0, 0);
+  wholeView();
 }
 
 async function loadFile(file) {
@@ -159,7 +263,7 @@ async function loadFile(file) {
   for (const name of ['cx', 'cy', 'r']) delete disc.dataset[name];
   disc.textContent = '';
   select(-1);
-  fitView();
+  showPicture();
   if (kind.kind === 'jpeg') {
     const exif = core.exif(bytes);
     if (exif.error) notes.push(`${exif.error}: type the instant`);
@@ -237,14 +341,34 @@ function pixelsPerCss() {
   return rect.width > 0 ? state.picture.width / rect.width : 1;
 }
 
+// The grid of the last frame drawn, kept while the frame stays.
+let gridDrawn = { key: '', lines: null };
+
+function gridLines() {
+  const key = JSON.stringify([state.instant, frame()]);
+  if (gridDrawn.key !== key) gridDrawn = { key, lines: core.grid(state.instant, frame()) };
+  return gridDrawn.lines;
+}
+
+// Draws the marks over the picture, in picture pixels.
 function draw() {
+  const ratio = window.devicePixelRatio || 1;
+  const w = Math.round(drop.clientWidth * ratio);
+  const h = Math.round(drop.clientHeight * ratio);
+  if (overlay.width !== w || overlay.height !== h) {
+    overlay.width = w;
+    overlay.height = h;
+  }
+  const context = marks;
+  context.setTransform(1, 0, 0, 1, 0, 0);
+  context.clearRect(0, 0, w, h);
   if (!state.picture) return;
-  const unit = pixelsPerCss();
-  context.clearRect(0, 0, view.width, view.height);
-  context.drawImage(state.picture.source, 0, 0);
+  const scale = viewScale();
+  context.setTransform(ratio * scale, 0, 0, ratio * scale, ratio * state.left, ratio * state.top);
+  const unit = 1 / scale;
   context.lineWidth = 1.5 * unit;
   if (state.disc && $('grid').checked && state.instant) {
-    const grid = core.grid(state.instant, frame());
+    const grid = gridLines();
     if (!grid.error) {
       context.strokeStyle = 'rgba(0, 200, 255, 0.8)';
       context.fillStyle = 'rgba(0, 220, 255, 1)';
@@ -386,6 +510,7 @@ function select(k) {
   for (const id of ['spot-label', 'spot-radius', 'spot-delete']) $(id).disabled = !spot;
   $('spot-label').value = spot?.label ?? '';
   $('spot-radius').value = spot?.radius ?? '';
+  $('spot-radius').removeAttribute('aria-invalid');
   refresh();
 }
 
@@ -441,43 +566,122 @@ function spotAt(p) {
 }
 
 const mode = () => document.querySelector('input[name="mode"]:checked').value;
-let dragging = null;  // { index, moved, start }
+
+// The pointers down on the picture (client coordinates by pointer id) and
+// what they do: a tap (a press that does not move: a click in the mode
+// chosen, at the pixel pressed), a spot dragged, a pan (empty picture
+// dragged, or any drag with the middle button) or a pinch (two fingers
+// zoom and pan).
+const pointers = new Map();
+let gesture = null;
+// A press that moves more than this, CSS pixels, is a drag and no click.
+const tapReach = 5;
+
+function pinchOf() {
+  const [a, b] = [...pointers.values()];
+  return { distance: Math.max(1, Math.hypot(a.x - b.x, a.y - b.y)),
+    middle: dropPoint((a.x + b.x) / 2, (a.y + b.y) / 2) };
+}
+
+// A spot dragged goes back where it was.
+function dropDrag() {
+  if (gesture?.kind === 'spot') {
+    Object.assign(state.spots[gesture.index], gesture.from);
+    draw();
+  }
+}
 
 function pointerDown(event) {
-  if (!state.picture || event.button > 0) return;
+  if (!state.picture) return;
   view.focus();
+  if (event.button === 2) return;
+  pointers.set(event.pointerId, { x: event.clientX, y: event.clientY });
+  view.setPointerCapture(event.pointerId);
+  if (pointers.size === 2) {
+    dropDrag();
+    const { distance, middle } = pinchOf();
+    gesture = { kind: 'pinch', distance, zoom: state.zoom, middle };
+    return;
+  }
+  if (pointers.size > 2) return;
+  const start = { x: event.clientX, y: event.clientY };
+  if (event.button === 1) {
+    event.preventDefault();
+    gesture = { kind: 'pan', last: start };
+    return;
+  }
   const p = pixelOf(event);
-  if (mode() === 'spot') {
-    const k = spotAt(p);
-    if (k >= 0) {
-      select(k);
-      dragging = { index: k, moved: false, from: { x: state.spots[k].x, y: state.spots[k].y } };
-      view.setPointerCapture(event.pointerId);
-    } else {
-      addSpot(p);
-    }
+  const k = mode() === 'spot' ? spotAt(p) : -1;
+  if (k >= 0) {
+    select(k);
+    gesture = { kind: 'spot', index: k, moved: false, from: { x: state.spots[k].x, y: state.spots[k].y } };
+  } else {
+    gesture = { kind: 'tap', start, point: p };
   }
 }
 
 function pointerMove(event) {
-  if (!dragging) return;
-  const p = pixelOf(event);
-  const spot = state.spots[dragging.index];
-  spot.x = p.x;
-  spot.y = p.y;
-  dragging.moved = true;
-  draw();
+  if (!pointers.has(event.pointerId)) return;
+  pointers.set(event.pointerId, { x: event.clientX, y: event.clientY });
+  if (!gesture) return;
+  if (gesture.kind === 'pinch') {
+    if (pointers.size !== 2) return;
+    const { distance, middle } = pinchOf();
+    state.left += middle.x - gesture.middle.x;
+    state.top += middle.y - gesture.middle.y;
+    gesture.middle = middle;
+    zoomTo(gesture.zoom * distance / gesture.distance, middle);
+  } else if (gesture.kind === 'spot') {
+    const p = pixelOf(event);
+    Object.assign(state.spots[gesture.index], { x: p.x, y: p.y });
+    gesture.moved = true;
+    draw();
+  } else if (gesture.kind === 'tap') {
+    const { start } = gesture;
+    if (Math.hypot(event.clientX - start.x, event.clientY - start.y) > tapReach) {
+      // Empty picture dragged: it follows the pointer from where it was pressed.
+      gesture = { kind: 'pan', last: { x: event.clientX, y: event.clientY } };
+      panBy(event.clientX - start.x, event.clientY - start.y);
+    }
+  } else if (gesture.kind === 'pan') {
+    panBy(event.clientX - gesture.last.x, event.clientY - gesture.last.y);
+    gesture.last = { x: event.clientX, y: event.clientY };
+  }
 }
 
 function pointerUp(event) {
-  if (!dragging) return;
-  const { index, moved, from } = dragging;
-  dragging = null;
-  if (!moved) return;
-  const to = pixelOf(event);
-  state.spots[index].x = from.x;
-  state.spots[index].y = from.y;
-  if (changeSpots(() => Object.assign(state.spots[index], to))) say('Spot moved.');
+  if (!pointers.delete(event.pointerId) || !gesture) return;
+  const done = gesture;
+  // A pinch ends when a finger lifts; the other does nothing more.
+  gesture = null;
+  if (done.kind === 'spot') {
+    if (!done.moved) return;
+    const to = pixelOf(event);
+    Object.assign(state.spots[done.index], done.from);
+    if (changeSpots(() => Object.assign(state.spots[done.index], to))) say('Spot moved.');
+  } else if (done.kind === 'tap') {
+    if (mode() === 'spot') addSpot(done.point);
+    else pointAt(done.point);
+  }
+}
+
+// A pointer taken away by the browser (a touch turned into a scroll, ...):
+// nothing is done, a spot dragged goes back.
+function pointerCancel(event) {
+  if (!pointers.delete(event.pointerId)) return;
+  dropDrag();
+  gesture = null;
+}
+
+// The wheel (and a touchpad's pinch, which comes as the wheel with Ctrl)
+// zooms about the pointer.
+function wheel(event) {
+  if (!state.picture) return;
+  event.preventDefault();
+  const lines = event.deltaMode === 1 ? 33 : event.deltaMode === 2 ? 400 : 1;
+  const delta = Math.max(-300, Math.min(300, event.deltaY * lines));
+  zoomTo(state.zoom * Math.exp(-delta * (event.ctrlKey ? 0.01 : 0.002)),
+    dropPoint(event.clientX, event.clientY));
 }
 
 function addSpot(p) {
@@ -497,11 +701,6 @@ function addSpot(p) {
     select(state.spots.length - 1);
     say(`Spot ${state.spots.length} added.`);
   }
-}
-
-function click(event) {
-  if (!state.picture) return;
-  pointAt(pixelOf(event));
 }
 
 // A click at picture point p in the limb, drift or line modes.
@@ -539,6 +738,19 @@ function pointAt(p) {
 // as the mouse would in the chosen mode.
 function keyDown(event) {
   if (!state.picture) return;
+  if (!event.ctrlKey && !event.metaKey && !event.altKey && ['+', '=', '-', '0'].includes(event.key)) {
+    // The zoom, about the cross when it is shown: + and - by a quarter, 0 whole.
+    event.preventDefault();
+    if (event.key === '0') {
+      wholeView();
+      return;
+    }
+    const scale = viewScale();
+    const at = state.cursor ? { x: state.left + state.cursor.x * scale, y: state.top + state.cursor.y * scale }
+      : undefined;
+    zoomTo(state.zoom * (event.key === '-' ? 0.8 : 1.25), at);
+    return;
+  }
   const steps = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] };
   if (state.selected < 0) {
     if (event.key in steps) {
@@ -548,6 +760,7 @@ function keyDown(event) {
       const start = state.cursor ?? (state.disc ? { x: state.disc.cx, y: state.disc.cy }
         : { x: state.picture.width / 2, y: state.picture.height / 2 });
       state.cursor = { x: start.x + dx * step, y: start.y + dy * step };
+      keepInSight(state.cursor);
       draw();
     } else if (event.key === 'Enter' && state.cursor) {
       event.preventDefault();
@@ -568,10 +781,10 @@ function keyDown(event) {
     const [dx, dy] = steps[event.key];
     const k = state.selected;
     const step = event.shiftKey ? 10 : 1;
-    changeSpots(() => {
+    if (changeSpots(() => {
       state.spots[k].x += dx * step;
       state.spots[k].y += dy * step;
-    });
+    })) keepInSight(state.spots[k]);
   } else if (event.key === 'Escape') {
     select(-1);
   }
@@ -721,7 +934,6 @@ $('photo').addEventListener('change', guarded(async (event) => {
   if (file) await loadFile(file);
   event.target.value = '';
 }));
-const drop = $('drop');
 drop.addEventListener('dragover', (event) => {
   event.preventDefault();
   drop.classList.add('over');
@@ -746,7 +958,13 @@ $('limb-clear').addEventListener('click', () => {
 view.addEventListener('pointerdown', guarded(pointerDown));
 view.addEventListener('pointermove', guarded(pointerMove));
 view.addEventListener('pointerup', guarded(pointerUp));
-view.addEventListener('click', guarded(click));
+view.addEventListener('pointercancel', guarded(pointerCancel));
+// The middle button's press would start the browser's own scrolling.
+view.addEventListener('auxclick', (event) => event.preventDefault());
+drop.addEventListener('wheel', guarded(wheel), { passive: false });
+$('zoom-in').addEventListener('click', guarded(() => zoomTo(state.zoom * 1.25)));
+$('zoom-out').addEventListener('click', guarded(() => zoomTo(state.zoom * 0.8)));
+$('whole').addEventListener('click', guarded(() => { if (state.picture) wholeView(); }));
 view.addEventListener('keydown', guarded(keyDown));
 for (const id of ['north', 'mirror', 'grid']) {
   $(id).addEventListener(id === 'north' ? 'input' : 'change', guarded(refresh));
@@ -755,11 +973,35 @@ $('spot-label').addEventListener('input', guarded(() => {
   const k = state.selected;
   if (k >= 0) changeSpots(() => { state.spots[k].label = $('spot-label').value; });
 }));
+// A spot's radius as typed: '' (no area) or a positive decimal number of
+// pixels, as the measurement line writes it; null for anything else.
+function radiusText(text) {
+  const trimmed = text.trim();
+  if (trimmed === '') return '';
+  if (!/^\+?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$/.test(trimmed)) return null;
+  const value = Number(trimmed);
+  return Number.isFinite(value) && value > 0 ? trimmed : null;
+}
+
 $('spot-radius').addEventListener('change', guarded(() => {
   const k = state.selected;
-  const text = $('spot-radius').value.trim();
-  if (k >= 0 && changeSpots(() => { state.spots[k].radius = text; })) return;
-  if (k >= 0) $('spot-radius').value = state.spots[k].radius;
+  const field = $('spot-radius');
+  if (k < 0) return;
+  const text = radiusText(field.value);
+  if (text === null) {
+    // The spot keeps the radius it had; the text stays to be mended.
+    field.setAttribute('aria-invalid', 'true');
+    say(`The radius "${field.value.trim()}" is not a positive number of pixels: ` +
+      (state.spots[k].radius ? `spot ${k + 1} keeps its radius of ${state.spots[k].radius} px.`
+        : `spot ${k + 1} has no area.`), 'error');
+    return;
+  }
+  field.removeAttribute('aria-invalid');
+  if (changeSpots(() => { state.spots[k].radius = text; })) {
+    say(text ? `Spot ${k + 1}: radius ${text} px.` : `Spot ${k + 1}: no area.`);
+    return;
+  }
+  field.value = state.spots[k].radius;
 }));
 $('spot-delete').addEventListener('click', guarded(deleteSelected));
 $('export').addEventListener('click', guarded(exportTable));
@@ -770,11 +1012,21 @@ $('import').addEventListener('change', guarded(async (event) => {
   if (file) await importFile(file);
   event.target.value = '';
 }));
+// A new size of the window keeps the zoom and the picture point at the
+// middle of the view.
+let dropSize = { w: drop.clientWidth, h: drop.clientHeight };
 window.addEventListener('resize', () => {
-  if (state.picture) {
-    fitView();
+  if (state.picture && dropSize.w > 0) {
+    const scale = wholeScale(dropSize) * state.zoom;
+    const middle = { x: (dropSize.w / 2 - state.left) / scale, y: (dropSize.h / 2 - state.top) / scale };
+    const now = viewScale();
+    state.left = drop.clientWidth / 2 - middle.x * now;
+    state.top = drop.clientHeight / 2 - middle.y * now;
+    placeView();
+  } else {
     draw();
   }
+  dropSize = { w: drop.clientWidth, h: drop.clientHeight };
 });
 showTable();
 document.body.dataset.ready = 'true';
