@@ -600,7 +600,10 @@ function pointerDown(event) {
   if (pointers.size === 2) {
     dropDrag();
     const { distance, middle } = pinchOf();
-    gesture = { kind: 'pinch', distance, zoom: state.zoom, middle };
+    // The picture point between the fingers, which stays between them.
+    const scale = viewScale();
+    gesture = { kind: 'pinch', distance, zoom: state.zoom,
+      anchor: { x: (middle.x - state.left) / scale, y: (middle.y - state.top) / scale } };
     return;
   }
   if (pointers.size > 2) return;
@@ -627,10 +630,11 @@ function pointerMove(event) {
   if (gesture.kind === 'pinch') {
     if (pointers.size !== 2) return;
     const { distance, middle } = pinchOf();
-    state.left += middle.x - gesture.middle.x;
-    state.top += middle.y - gesture.middle.y;
-    gesture.middle = middle;
-    zoomTo(gesture.zoom * distance / gesture.distance, middle);
+    state.zoom = Math.min(largestZoom(), Math.max(1, gesture.zoom * distance / gesture.distance));
+    const scale = viewScale();
+    state.left = middle.x - gesture.anchor.x * scale;
+    state.top = middle.y - gesture.anchor.y * scale;
+    placeView();
   } else if (gesture.kind === 'spot') {
     const p = pixelOf(event);
     Object.assign(state.spots[gesture.index], { x: p.x, y: p.y });
