@@ -29,6 +29,8 @@ const state = {
   selected: -1,
   previous: [],      // yesterday's spots: { lat, lon, label }
   cursor: null,      // the keyboard's point on the picture, pixels, while shown
+  unsaved: false,    // the spots changed since they were last written
+  north: '0',        // the last angle of #north the reduction took
   // The view of the picture: Zoom times the scale that shows it whole, the
   // picture's top left corner at (Left, Top) CSS pixels of #drop.
   zoom: 1,
@@ -40,6 +42,7 @@ const state = {
 function say(text, kind = 'info') {
   message.textContent = text;
   message.dataset.kind = kind;
+  delete message.dataset.north;
 }
 
 // Runs a handler of the page; whatever it throws becomes a message.
@@ -88,6 +91,13 @@ function showOrientation() {
   refresh();
 }
 
+// North found by the page (a text the reduction takes), into #north.
+function setNorth(text) {
+  state.north = String(text);
+  $('north').value = state.north;
+  $('north').removeAttribute('aria-invalid');
+}
+
 function setInstant(text) {
   instant.value = text;
   showOrientation();
@@ -98,7 +108,7 @@ function setInstant(text) {
 // The frame of the reduction: the disc and north as --locate takes them.
 function frame() {
   return { centreX: String(state.disc.cx), centreY: String(state.disc.cy),
-    radius: String(state.disc.r), north: $('north').value.trim() || '0', mirror: $('mirror').checked };
+    radius: String(state.disc.r), north: state.north, mirror: $('mirror').checked };
 }
 
 // ---------------------------------------------------------------- the view
@@ -259,6 +269,7 @@ async function loadFile(file) {
   state.spots = [];
   state.selected = -1;
   state.cursor = null;
+  state.unsaved = false;
   const disc = $('disc');
   for (const name of ['cx', 'cy', 'r']) delete disc.dataset[name];
   disc.textContent = '';
@@ -279,7 +290,7 @@ async function loadFile(file) {
     $('mirror').checked = wcs.mirror;
     if (state.instant) {
       const north = core.north(state.instant, 'wcs', { x: wcs.solarNorth }, null, wcs.mirror);
-      if (!north.error) $('north').value = String(north.north);
+      if (!north.error) setNorth(north.north);
     } else {
       notes.push('the header has no instant: north needs one');
     }
@@ -527,6 +538,7 @@ function changeSpots(change) {
     draw();
     return false;
   }
+  state.unsaved = true;
   draw();
   return true;
 }
@@ -730,7 +742,7 @@ function pointAt(p) {
       draw();
       return;
     }
-    $('north').value = String(north.north);
+    setNorth(north.north);
     refresh();
     say(`North set to ${north.shown}\u00b0 from the ${m === 'drift' ? 'drift' : 'drawing\'s line'}.`);
   }
@@ -831,12 +843,14 @@ function exportTable() {
     return;
   }
   download(`spots.${format}`, format === 'json' ? 'application/json' : 'text/plain', run.outputBytes);
+  state.unsaved = false;
   say(`spots.${format} written.`);
 }
 
 function exportLines() {
   if (!needSpots()) return;
   download('spots.txt', 'text/plain', `# ${commandLine()}\n${measurementLines().join('\n')}\n`);
+  state.unsaved = false;
   say('spots.txt written: the measurement lines, the command on its first line.');
 }
 
@@ -921,12 +935,23 @@ async function importFile(file) {
     }
     const hasArea = f.length > 3 && (f[3] === '-' || Number.isFinite(Number(f[3])));
     const label = f.slice(hasArea ? 4 : 3).join(' ');
-    read.push({ x, y, radius: '', label, instant: f[0] });
+    // The area pi r^2 in square pixels gives the radius back, to 6 decimals:
+    // pi r^2 of it is the area again at its 2 decimals up to radii of 1000 px.
+    const area = hasArea ? Number(f[3]) : 0;
+    const radius = area > 0 ? String(Number(Math.sqrt(area / Math.PI).toFixed(6))) : '';
+    read.push({ x, y, radius, label, instant: f[0] });
   }
   if (!state.instant && read.length) setInstant(read[0].instant);
+  // The spots are reduced at the page's instant: say so when the file's differs.
+  const others = new Set(read.map((r) => core.orientation(r.instant).instant ?? r.instant));
+  others.delete(state.instant);
   if (changeSpots(() => {
     state.spots.push(...read.map(({ x, y, radius, label }) => ({ x, y, radius, label })));
-  })) say(`${file.name}: ${read.length} measurements added as spots.`);
+  })) {
+    say(`${file.name}: ${read.length} measurements added as spots` + (others.size
+      ? `, reduced at the instant ${state.instant}, not the file's ${[...others].join(', ')}.` : '.'),
+    others.size ? 'error' : 'info');
+  }
 }
 
 // ---------------------------------------------------------------- wiring
@@ -970,9 +995,31 @@ $('zoom-in').addEventListener('click', guarded(() => zoomTo(state.zoom * 1.25)))
 $('zoom-out').addEventListener('click', guarded(() => zoomTo(state.zoom * 0.8)));
 $('whole').addEventListener('click', guarded(() => { if (state.picture) wholeView(); }));
 view.addEventListener('keydown', guarded(keyDown));
-for (const id of ['north', 'mirror', 'grid']) {
-  $(id).addEventListener(id === 'north' ? 'input' : 'change', guarded(refresh));
-}
+// North as typed: the reduction's message and the field marked while it
+// refuses the text; the message goes once the text is taken.
+$('north').addEventListener('input', guarded(() => {
+  const field = $('north');
+  const text = field.value.trim() || '0';
+  // The reduction of no spots reads the angle as the command does.
+  const run = core.locate('', { centreX: '0', centreY: '0', radius: '1', north: text, mirror: false });
+  if (run.code !== 0) {
+    field.setAttribute('aria-invalid', 'true');
+    say(`${run.error.replace(/^sunpole-ephemeris: /, '')}: the table and the grid keep north at ${state.north}\u00b0.`,
+      'error');
+    message.dataset.north = 'true';
+    return;
+  }
+  // Once refused, the message about north follows the text while it is typed.
+  const mended = field.getAttribute('aria-invalid') === 'true' || message.dataset.north === 'true';
+  field.removeAttribute('aria-invalid');
+  state.north = text;
+  refresh();
+  if (mended) {
+    say(`North: ${text}\u00b0.`);
+    message.dataset.north = 'true';
+  }
+}));
+for (const id of ['mirror', 'grid']) $(id).addEventListener('change', guarded(refresh));
 $('spot-label').addEventListener('input', guarded(() => {
   const k = state.selected;
   if (k >= 0) changeSpots(() => { state.spots[k].label = $('spot-label').value; });
@@ -1031,6 +1078,13 @@ window.addEventListener('resize', () => {
     draw();
   }
   dropSize = { w: drop.clientWidth, h: drop.clientHeight };
+});
+// Spots not yet written: the browser asks before the page is left.
+window.addEventListener('beforeunload', (event) => {
+  if (state.unsaved && state.spots.length > 0) {
+    event.preventDefault();
+    event.returnValue = '';
+  }
 });
 showTable();
 document.body.dataset.ready = 'true';

@@ -296,7 +296,14 @@ describe('photographs reduced through the page', () => {
   });
 
   test('the exports are what sunpole-ephemeris --locate writes for the measurement lines', async () => {
-    // The spots of the test before are still on the page.
+    // The spots of the test before are still on the page, not yet written:
+    // the browser asks before the page is left, until they are.
+    const leaving = () => page.evaluate(() => {
+      const event = new Event('beforeunload', { cancelable: true });
+      window.dispatchEvent(event);
+      return event.defaultPrevented;
+    });
+    assert.equal(await leaving(), true);
     const lines = (await downloaded('spots.txt', () => page.click('#export-lines'))).toString('utf8');
     const [first, ...measurements] = lines.trimEnd().split('\n');
     assert.match(first, /^# sunpole-ephemeris --locate spots\.txt --centre \S+ --radius \S+ --north \S+$/);
@@ -311,6 +318,46 @@ describe('photographs reduced through the page', () => {
       assert.equal(run.code, 0, run.error);
       assert.equal(exported.toString('utf8'), run.output, format);
     }
+    assert.equal(await leaving(), false);
+  });
+
+  test('the measurement lines read back into the same photograph give the same table, areas and labels kept', async () => {
+    const before = await table();
+    assert.ok(before.rows.some((r) => r[5] !== ''), 'a spot has an area');
+    await loadPhotograph(photographs[0]);
+    await page.click('#fit');
+    assert.equal((await table()).rows.length, 0);
+    await upload(file('again.txt', readFileSync(join(downloads, 'spots.txt'))), '#import');
+    assert.equal(await page.$eval('#message', (e) => e.dataset.kind), 'info');
+    assert.deepEqual(await table(), before);
+    // Read at another instant, the page says at which one they are reduced.
+    await typeInto('#instant', '2024-05-01T13:00Z');
+    await upload(file('later.txt', readFileSync(join(downloads, 'spots.txt'))), '#import');
+    assert.match(await messageText(),
+      /2 measurements added as spots, reduced at the instant 2024-05-01T13:00:00Z, not the file's 2024-05-01T12:00:00Z\.$/);
+    await typeInto('#instant', '2024-05-01T12:00Z');
+    for (let k = 0; k < 2; k += 1) {
+      await page.$eval('table#spots', (t) => t.tBodies[0].rows[t.tBodies[0].rows.length - 1].click());
+      await page.click('#spot-delete');
+    }
+    assert.deepEqual(await table(), before);
+  });
+
+  test('a north the reduction refuses: its message, the field marked, the table kept until it is mended', async () => {
+    const before = await table();
+    await typeInto('#north', 'o1');
+    assert.match(await messageText(), /^--north o1: .*: the table and the grid keep north at 0°\.$/);
+    assert.equal(await page.$eval('#north', (e) => e.getAttribute('aria-invalid')), 'true');
+    assert.deepEqual(await table(), before);
+    // A spot added meanwhile is reduced with the north before.
+    await setMode('spot');
+    await clickPicture(photographs[0].disc.cx, photographs[0].disc.cy);
+    assert.equal((await table()).rows.length, before.rows.length + 1);
+    await page.keyboard.press('Delete');
+    await typeInto('#north', '0');
+    assert.equal(await messageText(), 'North: 0°.');
+    assert.equal(await page.$eval('#north', (e) => e.getAttribute('aria-invalid')), null);
+    assert.deepEqual(await table(), before);
   });
 
   test('an export read back shows where its spots stand a day later', async () => {

@@ -113,7 +113,10 @@ export async function openPage({ viewport = null, downloads = null } = {}) {
       await session.send('Page.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
     }
     await page.goto(pageUrl, { waitUntil: 'load' });
-    await page.waitForSelector('body[data-ready="true"]', { timeout: 20000 });
+    // The core's WebAssembly is compiled as the page opens: slow on a loaded
+    // machine, and a before() that throws shows as every test of its file
+    // "cancelled".
+    await page.waitForSelector('body[data-ready="true"]', { timeout: 60000 });
     return { browser, page, requests, problems, outside: () => requests.filter((url) => !allowedUrl(url)) };
   } catch (error) {
     await browser.close();
