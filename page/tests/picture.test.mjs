@@ -198,6 +198,20 @@ describe('photographs reduced through the page', () => {
     }
   });
 
+  test('a picture dropped on the view is opened', async () => {
+    const photo = photographs[2];
+    const bytes = sunPng(photo.width, photo.height, photo.disc, []).toString('base64');
+    await page.$eval('#drop', (drop, data) => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([Uint8Array.from(atob(data), (c) => c.charCodeAt(0))], 'dropped.png', { type: 'image/png' }));
+      drop.dispatchEvent(new DragEvent('dragover', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+      drop.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    }, bytes);
+    await page.waitForFunction(() => document.getElementById('message').textContent.includes('dropped.png'));
+    assert.deepEqual(await page.$eval('#view', (v) => [v.dataset.width, v.dataset.height]),
+      [String(photo.width), String(photo.height)]);
+  });
+
   test('limb mode: clicks on the limb give the circle through them', async () => {
     const photo = photographs[0];
     await loadPhotograph(photo);
@@ -506,6 +520,13 @@ describe('zoom and pan', () => {
     await page.mouse.move(a.x, a.y);
     await page.mouse.up();
     assert.deepEqual((await table()).rows[0], shown.rows[0]);
+    // The middle button pans even from a spot, which stays.
+    await page.mouse.move(a.x, a.y);
+    await page.mouse.down({ button: 'middle' });
+    await page.mouse.move(a.x + 40, a.y + 30);
+    await page.mouse.up({ button: 'middle' });
+    assertNear(await screenPoint(spots[0].x, spots[0].y), { x: a.x + 40, y: a.y + 30 }, 0.5, 'after the middle button');
+    assert.deepEqual((await table()).rows, shown.rows);
     // The whole view: the mapping of the whole picture again.
     await page.click('#whole');
     assert.deepEqual(await shownView(), { zoom: 1, box: [0, 0, photo.width, photo.height] });
