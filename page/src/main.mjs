@@ -605,7 +605,7 @@ function dropDrag() {
 
 function pointerDown(event) {
   if (!state.picture) return;
-  view.focus();
+  view.focus({ preventScroll: true });
   if (event.button === 2) return;
   pointers.set(event.pointerId, { x: event.clientX, y: event.clientY });
   view.setPointerCapture(event.pointerId);
@@ -991,6 +991,12 @@ view.addEventListener('pointercancel', guarded(pointerCancel));
 // The middle button's press would start the browser's own scrolling.
 view.addEventListener('auxclick', (event) => event.preventDefault());
 drop.addEventListener('wheel', guarded(wheel), { passive: false });
+// #drop clips the canvas and never scrolls: the view's corner is the pan
+// (focus on the canvas would otherwise scroll it into sight).
+drop.addEventListener('scroll', () => {
+  drop.scrollLeft = 0;
+  drop.scrollTop = 0;
+});
 $('zoom-in').addEventListener('click', guarded(() => zoomTo(state.zoom * 1.25)));
 $('zoom-out').addEventListener('click', guarded(() => zoomTo(state.zoom * 0.8)));
 $('whole').addEventListener('click', guarded(() => { if (state.picture) wholeView(); }));
