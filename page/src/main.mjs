@@ -45,6 +45,11 @@ function say(text, kind = 'info') {
   delete message.dataset.north;
 }
 
+// An error line of the core without the program's name before it.
+function reason(error) {
+  return error.replace(/^(sunpole-ephemeris|sunpole\.html): /, '');
+}
+
 // Runs a handler of the page; whatever it throws becomes a message.
 function guarded(handler) {
   return async (...args) => {
@@ -484,7 +489,7 @@ function showTable() {
   }
   const run = located();
   if (run.code !== 0) {
-    say(run.error.replace(/^sunpole-ephemeris: /, ''), 'error');
+    say(reason(run.error), 'error');
     return false;
   }
   const [header, ...rows] = run.output.replace(/\n$/, '').split('\n');
@@ -1010,7 +1015,7 @@ $('north').addEventListener('input', guarded(() => {
   const run = core.locate('', { centreX: '0', centreY: '0', radius: '1', north: text, mirror: false });
   if (run.code !== 0) {
     field.setAttribute('aria-invalid', 'true');
-    say(`${run.error.replace(/^sunpole-ephemeris: /, '')}: the table and the grid keep north at ${state.north}\u00b0.`,
+    say(`${reason(run.error)}: the table and the grid keep north at ${state.north}\u00b0.`,
       'error');
     message.dataset.north = 'true';
     return;
