@@ -13,6 +13,9 @@ const orientation = $('orientation');
 const message = $('message');
 const view = $('view');
 const context = view.getContext('2d');
+const drop = $('drop');
+const overlay = $('overlay');
+const marks = overlay.getContext('2d');
 const fields = ['p', 'b0', 'l0', 'rotation', 'radius'];
 
 // The page's state.
@@ -26,12 +29,25 @@ const state = {
   selected: -1,
   previous: [],      // yesterday's spots: { lat, lon, label }
   cursor: null,      // the keyboard's point on the picture, pixels, while shown
+  unsaved: false,    // the spots changed since they were last written
+  north: '0',        // the last angle of #north the reduction took
+  // The view of the picture: Zoom times the scale that shows it whole, the
+  // picture's top left corner at (Left, Top) CSS pixels of #drop.
+  zoom: 1,
+  left: 0,
+  top: 0,
 };
 
 // One line for the user: what went wrong (kind 'error') or what was done.
 function say(text, kind = 'info') {
   message.textContent = text;
   message.dataset.kind = kind;
+  delete message.dataset.north;
+}
+
+// An error line of the core without the program's name before it.
+function reason(error) {
+  return error.replace(/^(sunpole-ephemeris|sunpole\.html): /, '');
 }
 
 // Runs a handler of the page; whatever it throws becomes a message.
@@ -80,6 +96,13 @@ function showOrientation() {
   refresh();
 }
 
+// North found by the page (a text the reduction takes), into #north.
+function setNorth(text) {
+  state.north = String(text);
+  $('north').value = state.north;
+  $('north').removeAttribute('aria-invalid');
+}
+
 function setInstant(text) {
   instant.value = text;
   showOrientation();
@@ -90,21 +113,117 @@ function setInstant(text) {
 // The frame of the reduction: the disc and north as --locate takes them.
 function frame() {
   return { centreX: String(state.disc.cx), centreY: String(state.disc.cy),
-    radius: String(state.disc.r), north: $('north').value.trim() || '0', mirror: $('mirror').checked };
+    radius: String(state.disc.r), north: state.north, mirror: $('mirror').checked };
 }
 
-// Sizes the canvas to the picture's pixels and its box on the page to fit
-// the picture whole in the view.
-function fitView() {
+// ---------------------------------------------------------------- the view
+//
+// The canvas #view holds the picture's pixels, drawn once; its box on the
+// page is the picture at the view's scale, placed in #drop, which clips it,
+// so that a picture point (x, y) is at rect.left + x * rect.width /
+// data-width of the canvas whether zoomed or not.  The marks (the disc, the
+// grid, the spots, ...) are drawn over it on #overlay, at the screen's
+// resolution.
+
+// CSS pixels per picture pixel that show the picture whole in a #drop of
+// Box's size.
+function wholeScale(box = { w: drop.clientWidth, h: drop.clientHeight }) {
   const { width, height } = state.picture;
+  return Math.min(box.w / width, box.h / height);
+}
+
+// At most 16 CSS pixels to a picture pixel, and never less than whole.
+function largestZoom() {
+  return Math.max(1, 16 / wholeScale());
+}
+
+const viewScale = () => wholeScale() * state.zoom;
+
+// Places the canvas for the view's zoom and corner: a picture wider than
+// #drop at the zoom keeps #drop covered, a narrower one is centred.
+function placeView() {
+  const { width, height } = state.picture;
+  const scale = viewScale();
+  const w = width * scale;
+  const h = height * scale;
+  const boxW = drop.clientWidth;
+  const boxH = drop.clientHeight;
+  state.left = w <= boxW ? (boxW - w) / 2 : Math.min(0, Math.max(boxW - w, state.left));
+  state.top = h <= boxH ? (boxH - h) / 2 : Math.min(0, Math.max(boxH - h, state.top));
+  view.style.width = `${w}px`;
+  view.style.height = `${h}px`;
+  view.style.left = `${state.left}px`;
+  view.style.top = `${state.top}px`;
+  // Picture pixels shown as blocks from 2 CSS pixels each, to be measured.
+  view.style.imageRendering = scale >= 2 ? 'pixelated' : 'auto';
+  // The part of the picture in sight, picture pixels: x y width height.
+  const x0 = Math.max(0, -state.left / scale);
+  const y0 = Math.max(0, -state.top / scale);
+  const x1 = Math.min(width, (boxW - state.left) / scale);
+  const y1 = Math.min(height, (boxH - state.top) / scale);
+  const round = (v) => String(Math.round(v * 1000) / 1000);
+  view.dataset.zoom = round(state.zoom);
+  view.dataset.view = [x0, y0, x1 - x0, y1 - y0].map(round).join(' ');
+  $('zoom-shown').textContent = `${Math.round(scale * 100)} %`;
+  draw();
+}
+
+// The point of #drop (CSS pixels from its top left) of a pointer event or
+// of client coordinates.
+function dropPoint(clientX, clientY) {
+  const box = drop.getBoundingClientRect();
+  return { x: clientX - box.left, y: clientY - box.top };
+}
+
+// Zooms to Zoom (clamped to whole .. largest) keeping the picture point
+// under the #drop point At where it is.
+function zoomTo(zoom, at = { x: drop.clientWidth / 2, y: drop.clientHeight / 2 }) {
+  if (!state.picture) return;
+  const before = viewScale();
+  const px = (at.x - state.left) / before;
+  const py = (at.y - state.top) / before;
+  state.zoom = Math.min(largestZoom(), Math.max(1, zoom));
+  const after = viewScale();
+  state.left = at.x - px * after;
+  state.top = at.y - py * after;
+  placeView();
+}
+
+function panBy(dx, dy) {
+  state.left += dx;
+  state.top += dy;
+  placeView();
+}
+
+function wholeView() {
+  state.zoom = 1;
+  placeView();
+}
+
+// Pans so that picture point p is in sight, with a margin, if it is not.
+function keepInSight(p) {
+  const scale = viewScale();
+  const x = state.left + p.x * scale;
+  const y = state.top + p.y * scale;
+  const margin = 20;
+  let dx = 0;
+  let dy = 0;
+  if (x < margin) dx = margin - x;
+  else if (x > drop.clientWidth - margin) dx = drop.clientWidth - margin - x;
+  if (y < margin) dy = margin - y;
+  else if (y > drop.clientHeight - margin) dy = drop.clientHeight - margin - y;
+  if (dx || dy) panBy(dx, dy);
+}
+
+// A new picture: its pixels into the canvas, shown whole.
+function showPicture() {
+  const { width, height, source } = state.picture;
   view.width = width;
   view.height = height;
   view.dataset.width = String(width);
   view.dataset.height = String(height);
-  const box = $('drop').getBoundingClientRect();
-  const scale = Math.min(box.width / width, box.height / height);
-  view.style.width = `${width * scale}px`;
-  view.style.height = `${height * scale}px`;
+  context.drawImage(source, 0, 0);
+  wholeView();
 }
 
 async function loadFile(file) {
@@ -155,11 +274,12 @@ async function loadFile(file) {
   state.spots = [];
   state.selected = -1;
   state.cursor = null;
+  state.unsaved = false;
   const disc = $('disc');
   for (const name of ['cx', 'cy', 'r']) delete disc.dataset[name];
   disc.textContent = '';
   select(-1);
-  fitView();
+  showPicture();
   if (kind.kind === 'jpeg') {
     const exif = core.exif(bytes);
     if (exif.error) notes.push(`${exif.error}: type the instant`);
@@ -175,7 +295,7 @@ async function loadFile(file) {
     $('mirror').checked = wcs.mirror;
     if (state.instant) {
       const north = core.north(state.instant, 'wcs', { x: wcs.solarNorth }, null, wcs.mirror);
-      if (!north.error) $('north').value = String(north.north);
+      if (!north.error) setNorth(north.north);
     } else {
       notes.push('the header has no instant: north needs one');
     }
@@ -237,14 +357,34 @@ function pixelsPerCss() {
   return rect.width > 0 ? state.picture.width / rect.width : 1;
 }
 
+// The grid of the last frame drawn, kept while the frame stays.
+let gridDrawn = { key: '', lines: null };
+
+function gridLines() {
+  const key = JSON.stringify([state.instant, frame()]);
+  if (gridDrawn.key !== key) gridDrawn = { key, lines: core.grid(state.instant, frame()) };
+  return gridDrawn.lines;
+}
+
+// Draws the marks over the picture, in picture pixels.
 function draw() {
+  const ratio = window.devicePixelRatio || 1;
+  const w = Math.round(drop.clientWidth * ratio);
+  const h = Math.round(drop.clientHeight * ratio);
+  if (overlay.width !== w || overlay.height !== h) {
+    overlay.width = w;
+    overlay.height = h;
+  }
+  const context = marks;
+  context.setTransform(1, 0, 0, 1, 0, 0);
+  context.clearRect(0, 0, w, h);
   if (!state.picture) return;
-  const unit = pixelsPerCss();
-  context.clearRect(0, 0, view.width, view.height);
-  context.drawImage(state.picture.source, 0, 0);
+  const scale = viewScale();
+  context.setTransform(ratio * scale, 0, 0, ratio * scale, ratio * state.left, ratio * state.top);
+  const unit = 1 / scale;
   context.lineWidth = 1.5 * unit;
   if (state.disc && $('grid').checked && state.instant) {
-    const grid = core.grid(state.instant, frame());
+    const grid = gridLines();
     if (!grid.error) {
       context.strokeStyle = 'rgba(0, 200, 255, 0.8)';
       context.fillStyle = 'rgba(0, 220, 255, 1)';
@@ -349,7 +489,7 @@ function showTable() {
   }
   const run = located();
   if (run.code !== 0) {
-    say(run.error.replace(/^sunpole-ephemeris: /, ''), 'error');
+    say(reason(run.error), 'error');
     return false;
   }
   const [header, ...rows] = run.output.replace(/\n$/, '').split('\n');
@@ -386,6 +526,7 @@ function select(k) {
   for (const id of ['spot-label', 'spot-radius', 'spot-delete']) $(id).disabled = !spot;
   $('spot-label').value = spot?.label ?? '';
   $('spot-radius').value = spot?.radius ?? '';
+  $('spot-radius').removeAttribute('aria-invalid');
   refresh();
 }
 
@@ -402,6 +543,7 @@ function changeSpots(change) {
     draw();
     return false;
   }
+  state.unsaved = true;
   draw();
   return true;
 }
@@ -441,43 +583,126 @@ function spotAt(p) {
 }
 
 const mode = () => document.querySelector('input[name="mode"]:checked').value;
-let dragging = null;  // { index, moved, start }
+
+// The pointers down on the picture (client coordinates by pointer id) and
+// what they do: a tap (a press that does not move: a click in the mode
+// chosen, at the pixel pressed), a spot dragged, a pan (empty picture
+// dragged, or any drag with the middle button) or a pinch (two fingers
+// zoom and pan).
+const pointers = new Map();
+let gesture = null;
+// A press that moves more than this, CSS pixels, is a drag and no click.
+const tapReach = 5;
+
+function pinchOf() {
+  const [a, b] = [...pointers.values()];
+  return { distance: Math.max(1, Math.hypot(a.x - b.x, a.y - b.y)),
+    middle: dropPoint((a.x + b.x) / 2, (a.y + b.y) / 2) };
+}
+
+// A spot dragged goes back where it was.
+function dropDrag() {
+  if (gesture?.kind === 'spot') {
+    Object.assign(state.spots[gesture.index], gesture.from);
+    draw();
+  }
+}
 
 function pointerDown(event) {
-  if (!state.picture || event.button > 0) return;
-  view.focus();
+  if (!state.picture) return;
+  view.focus({ preventScroll: true });
+  if (event.button === 2) return;
+  pointers.set(event.pointerId, { x: event.clientX, y: event.clientY });
+  view.setPointerCapture(event.pointerId);
+  if (pointers.size === 2) {
+    dropDrag();
+    const { distance, middle } = pinchOf();
+    // The picture point between the fingers, which stays between them.
+    const scale = viewScale();
+    gesture = { kind: 'pinch', distance, zoom: state.zoom,
+      anchor: { x: (middle.x - state.left) / scale, y: (middle.y - state.top) / scale } };
+    return;
+  }
+  if (pointers.size > 2) return;
+  const start = { x: event.clientX, y: event.clientY };
+  if (event.button === 1) {
+    event.preventDefault();
+    gesture = { kind: 'pan', last: start };
+    return;
+  }
   const p = pixelOf(event);
-  if (mode() === 'spot') {
-    const k = spotAt(p);
-    if (k >= 0) {
-      select(k);
-      dragging = { index: k, moved: false, from: { x: state.spots[k].x, y: state.spots[k].y } };
-      view.setPointerCapture(event.pointerId);
-    } else {
-      addSpot(p);
-    }
+  const k = mode() === 'spot' ? spotAt(p) : -1;
+  if (k >= 0) {
+    select(k);
+    gesture = { kind: 'spot', index: k, moved: false, from: { x: state.spots[k].x, y: state.spots[k].y } };
+  } else {
+    gesture = { kind: 'tap', start, point: p };
   }
 }
 
 function pointerMove(event) {
-  if (!dragging) return;
-  const p = pixelOf(event);
-  const spot = state.spots[dragging.index];
-  spot.x = p.x;
-  spot.y = p.y;
-  dragging.moved = true;
-  draw();
+  if (!pointers.has(event.pointerId)) return;
+  pointers.set(event.pointerId, { x: event.clientX, y: event.clientY });
+  if (!gesture) return;
+  if (gesture.kind === 'pinch') {
+    if (pointers.size !== 2) return;
+    const { distance, middle } = pinchOf();
+    state.zoom = Math.min(largestZoom(), Math.max(1, gesture.zoom * distance / gesture.distance));
+    const scale = viewScale();
+    state.left = middle.x - gesture.anchor.x * scale;
+    state.top = middle.y - gesture.anchor.y * scale;
+    placeView();
+  } else if (gesture.kind === 'spot') {
+    const p = pixelOf(event);
+    Object.assign(state.spots[gesture.index], { x: p.x, y: p.y });
+    gesture.moved = true;
+    draw();
+  } else if (gesture.kind === 'tap') {
+    const { start } = gesture;
+    if (Math.hypot(event.clientX - start.x, event.clientY - start.y) > tapReach) {
+      // Empty picture dragged: it follows the pointer from where it was pressed.
+      gesture = { kind: 'pan', last: { x: event.clientX, y: event.clientY } };
+      panBy(event.clientX - start.x, event.clientY - start.y);
+    }
+  } else if (gesture.kind === 'pan') {
+    panBy(event.clientX - gesture.last.x, event.clientY - gesture.last.y);
+    gesture.last = { x: event.clientX, y: event.clientY };
+  }
 }
 
 function pointerUp(event) {
-  if (!dragging) return;
-  const { index, moved, from } = dragging;
-  dragging = null;
-  if (!moved) return;
-  const to = pixelOf(event);
-  state.spots[index].x = from.x;
-  state.spots[index].y = from.y;
-  if (changeSpots(() => Object.assign(state.spots[index], to))) say('Spot moved.');
+  if (!pointers.delete(event.pointerId) || !gesture) return;
+  const done = gesture;
+  // A pinch ends when a finger lifts; the other does nothing more.
+  gesture = null;
+  if (done.kind === 'spot') {
+    if (!done.moved) return;
+    const to = pixelOf(event);
+    Object.assign(state.spots[done.index], done.from);
+    if (changeSpots(() => Object.assign(state.spots[done.index], to))) say('Spot moved.');
+  } else if (done.kind === 'tap') {
+    if (mode() === 'spot') addSpot(done.point);
+    else pointAt(done.point);
+  }
+}
+
+// A pointer taken away by the browser (a touch turned into a scroll, ...):
+// nothing is done, a spot dragged goes back.
+function pointerCancel(event) {
+  if (!pointers.delete(event.pointerId)) return;
+  dropDrag();
+  gesture = null;
+}
+
+// The wheel (and a touchpad's pinch, which comes as the wheel with Ctrl)
+// zooms about the pointer.
+function wheel(event) {
+  if (!state.picture) return;
+  event.preventDefault();
+  const lines = event.deltaMode === 1 ? 33 : event.deltaMode === 2 ? 400 : 1;
+  const delta = Math.max(-300, Math.min(300, event.deltaY * lines));
+  zoomTo(state.zoom * Math.exp(-delta * (event.ctrlKey ? 0.01 : 0.002)),
+    dropPoint(event.clientX, event.clientY));
 }
 
 function addSpot(p) {
@@ -497,11 +722,6 @@ function addSpot(p) {
     select(state.spots.length - 1);
     say(`Spot ${state.spots.length} added.`);
   }
-}
-
-function click(event) {
-  if (!state.picture) return;
-  pointAt(pixelOf(event));
 }
 
 // A click at picture point p in the limb, drift or line modes.
@@ -527,7 +747,7 @@ function pointAt(p) {
       draw();
       return;
     }
-    $('north').value = String(north.north);
+    setNorth(north.north);
     refresh();
     say(`North set to ${north.shown}\u00b0 from the ${m === 'drift' ? 'drift' : 'drawing\'s line'}.`);
   }
@@ -539,6 +759,19 @@ function pointAt(p) {
 // as the mouse would in the chosen mode.
 function keyDown(event) {
   if (!state.picture) return;
+  if (!event.ctrlKey && !event.metaKey && !event.altKey && ['+', '=', '-', '0'].includes(event.key)) {
+    // The zoom, about the cross when it is shown: + and - by a quarter, 0 whole.
+    event.preventDefault();
+    if (event.key === '0') {
+      wholeView();
+      return;
+    }
+    const scale = viewScale();
+    const at = state.cursor ? { x: state.left + state.cursor.x * scale, y: state.top + state.cursor.y * scale }
+      : undefined;
+    zoomTo(state.zoom * (event.key === '-' ? 0.8 : 1.25), at);
+    return;
+  }
   const steps = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] };
   if (state.selected < 0) {
     if (event.key in steps) {
@@ -548,6 +781,7 @@ function keyDown(event) {
       const start = state.cursor ?? (state.disc ? { x: state.disc.cx, y: state.disc.cy }
         : { x: state.picture.width / 2, y: state.picture.height / 2 });
       state.cursor = { x: start.x + dx * step, y: start.y + dy * step };
+      keepInSight(state.cursor);
       draw();
     } else if (event.key === 'Enter' && state.cursor) {
       event.preventDefault();
@@ -568,10 +802,10 @@ function keyDown(event) {
     const [dx, dy] = steps[event.key];
     const k = state.selected;
     const step = event.shiftKey ? 10 : 1;
-    changeSpots(() => {
+    if (changeSpots(() => {
       state.spots[k].x += dx * step;
       state.spots[k].y += dy * step;
-    });
+    })) keepInSight(state.spots[k]);
   } else if (event.key === 'Escape') {
     select(-1);
   }
@@ -614,12 +848,14 @@ function exportTable() {
     return;
   }
   download(`spots.${format}`, format === 'json' ? 'application/json' : 'text/plain', run.outputBytes);
+  state.unsaved = false;
   say(`spots.${format} written.`);
 }
 
 function exportLines() {
   if (!needSpots()) return;
   download('spots.txt', 'text/plain', `# ${commandLine()}\n${measurementLines().join('\n')}\n`);
+  state.unsaved = false;
   say('spots.txt written: the measurement lines, the command on its first line.');
 }
 
@@ -704,12 +940,23 @@ async function importFile(file) {
     }
     const hasArea = f.length > 3 && (f[3] === '-' || Number.isFinite(Number(f[3])));
     const label = f.slice(hasArea ? 4 : 3).join(' ');
-    read.push({ x, y, radius: '', label, instant: f[0] });
+    // The area pi r^2 in square pixels gives the radius back, to 6 decimals:
+    // pi r^2 of it is the area again at its 2 decimals up to radii of 1000 px.
+    const area = hasArea ? Number(f[3]) : 0;
+    const radius = area > 0 ? String(Number(Math.sqrt(area / Math.PI).toFixed(6))) : '';
+    read.push({ x, y, radius, label, instant: f[0] });
   }
   if (!state.instant && read.length) setInstant(read[0].instant);
+  // The spots are reduced at the page's instant: say so when the file's differs.
+  const others = new Set(read.map((r) => core.orientation(r.instant).instant ?? r.instant));
+  others.delete(state.instant);
   if (changeSpots(() => {
     state.spots.push(...read.map(({ x, y, radius, label }) => ({ x, y, radius, label })));
-  })) say(`${file.name}: ${read.length} measurements added as spots.`);
+  })) {
+    say(`${file.name}: ${read.length} measurements added as spots` + (others.size
+      ? `, reduced at the instant ${state.instant}, not the file's ${[...others].join(', ')}.` : '.'),
+    others.size ? 'error' : 'info');
+  }
 }
 
 // ---------------------------------------------------------------- wiring
@@ -721,7 +968,6 @@ $('photo').addEventListener('change', guarded(async (event) => {
   if (file) await loadFile(file);
   event.target.value = '';
 }));
-const drop = $('drop');
 drop.addEventListener('dragover', (event) => {
   event.preventDefault();
   drop.classList.add('over');
@@ -746,20 +992,78 @@ $('limb-clear').addEventListener('click', () => {
 view.addEventListener('pointerdown', guarded(pointerDown));
 view.addEventListener('pointermove', guarded(pointerMove));
 view.addEventListener('pointerup', guarded(pointerUp));
-view.addEventListener('click', guarded(click));
+view.addEventListener('pointercancel', guarded(pointerCancel));
+// The middle button's press would start the browser's own scrolling.
+view.addEventListener('auxclick', (event) => event.preventDefault());
+drop.addEventListener('wheel', guarded(wheel), { passive: false });
+// #drop clips the canvas and never scrolls: the view's corner is the pan
+// (focus on the canvas would otherwise scroll it into sight).
+drop.addEventListener('scroll', () => {
+  drop.scrollLeft = 0;
+  drop.scrollTop = 0;
+});
+$('zoom-in').addEventListener('click', guarded(() => zoomTo(state.zoom * 1.25)));
+$('zoom-out').addEventListener('click', guarded(() => zoomTo(state.zoom * 0.8)));
+$('whole').addEventListener('click', guarded(() => { if (state.picture) wholeView(); }));
 view.addEventListener('keydown', guarded(keyDown));
-for (const id of ['north', 'mirror', 'grid']) {
-  $(id).addEventListener(id === 'north' ? 'input' : 'change', guarded(refresh));
-}
+// North as typed: the reduction's message and the field marked while it
+// refuses the text; the message goes once the text is taken.
+$('north').addEventListener('input', guarded(() => {
+  const field = $('north');
+  const text = field.value.trim() || '0';
+  // The reduction of no spots reads the angle as the command does.
+  const run = core.locate('', { centreX: '0', centreY: '0', radius: '1', north: text, mirror: false });
+  if (run.code !== 0) {
+    field.setAttribute('aria-invalid', 'true');
+    say(`${reason(run.error)}: the table and the grid keep north at ${state.north}\u00b0.`,
+      'error');
+    message.dataset.north = 'true';
+    return;
+  }
+  // Once refused, the message about north follows the text while it is typed.
+  const mended = field.getAttribute('aria-invalid') === 'true' || message.dataset.north === 'true';
+  field.removeAttribute('aria-invalid');
+  state.north = text;
+  refresh();
+  if (mended) {
+    say(`North: ${text}\u00b0.`);
+    message.dataset.north = 'true';
+  }
+}));
+for (const id of ['mirror', 'grid']) $(id).addEventListener('change', guarded(refresh));
 $('spot-label').addEventListener('input', guarded(() => {
   const k = state.selected;
   if (k >= 0) changeSpots(() => { state.spots[k].label = $('spot-label').value; });
 }));
+// A spot's radius as typed: '' (no area) or a positive decimal number of
+// pixels, as the measurement line writes it; null for anything else.
+function radiusText(text) {
+  const trimmed = text.trim();
+  if (trimmed === '') return '';
+  if (!/^\+?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$/.test(trimmed)) return null;
+  const value = Number(trimmed);
+  return Number.isFinite(value) && value > 0 ? trimmed : null;
+}
+
 $('spot-radius').addEventListener('change', guarded(() => {
   const k = state.selected;
-  const text = $('spot-radius').value.trim();
-  if (k >= 0 && changeSpots(() => { state.spots[k].radius = text; })) return;
-  if (k >= 0) $('spot-radius').value = state.spots[k].radius;
+  const field = $('spot-radius');
+  if (k < 0) return;
+  const text = radiusText(field.value);
+  if (text === null) {
+    // The spot keeps the radius it had; the text stays to be mended.
+    field.setAttribute('aria-invalid', 'true');
+    say(`The radius "${field.value.trim()}" is not a positive number of pixels: ` +
+      (state.spots[k].radius ? `spot ${k + 1} keeps its radius of ${state.spots[k].radius} px.`
+        : `spot ${k + 1} has no area.`), 'error');
+    return;
+  }
+  field.removeAttribute('aria-invalid');
+  if (changeSpots(() => { state.spots[k].radius = text; })) {
+    say(text ? `Spot ${k + 1}: radius ${text} px.` : `Spot ${k + 1}: no area.`);
+    return;
+  }
+  field.value = state.spots[k].radius;
 }));
 $('spot-delete').addEventListener('click', guarded(deleteSelected));
 $('export').addEventListener('click', guarded(exportTable));
@@ -770,10 +1074,27 @@ $('import').addEventListener('change', guarded(async (event) => {
   if (file) await importFile(file);
   event.target.value = '';
 }));
+// A new size of the window keeps the zoom and the picture point at the
+// middle of the view.
+let dropSize = { w: drop.clientWidth, h: drop.clientHeight };
 window.addEventListener('resize', () => {
-  if (state.picture) {
-    fitView();
+  if (state.picture && dropSize.w > 0) {
+    const scale = wholeScale(dropSize) * state.zoom;
+    const middle = { x: (dropSize.w / 2 - state.left) / scale, y: (dropSize.h / 2 - state.top) / scale };
+    const now = viewScale();
+    state.left = drop.clientWidth / 2 - middle.x * now;
+    state.top = drop.clientHeight / 2 - middle.y * now;
+    placeView();
+  } else {
     draw();
+  }
+  dropSize = { w: drop.clientWidth, h: drop.clientHeight };
+});
+// Spots not yet written: the browser asks before the page is left.
+window.addEventListener('beforeunload', (event) => {
+  if (state.unsaved && state.spots.length > 0) {
+    event.preventDefault();
+    event.returnValue = '';
   }
 });
 showTable();

@@ -2,49 +2,20 @@
 // SUNPOLE_CHROMIUM), opened from file:// and driven through the keyboard:
 // its orientation equals the command's, and nothing leaves the page.
 import assert from 'node:assert/strict';
-import { join } from 'node:path';
-import { pathToFileURL } from 'node:url';
 import { after, before, describe, test } from 'node:test';
 
-import puppeteer from 'puppeteer-core';
+import { instantTexts, native, openPage, pageUrl } from './support.mjs';
 
-import { instantTexts, native, webBuild } from './support.mjs';
-
-const pageUrl = pathToFileURL(join(webBuild, 'sunpole.html')).href;
-let browser;
+let opened;
 let page;
-const requests = [];
-const problems = [];
 
 before(async () => {
-  browser = await puppeteer.launch({
-    executablePath: process.env.SUNPOLE_CHROMIUM ?? '/usr/bin/chromium',
-    headless: true,
-    // No sandbox: the tests may run as root (CI containers).
-    args: ['--no-sandbox', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-default-apps', '--disable-sync'],
-  });
-  page = await browser.newPage();
-  await page.setRequestInterception(true);
-  // Every request of the page is recorded; only the page itself and data:
-  // and blob: URLs may go through.
-  page.on('request', (request) => {
-    const url = request.url();
-    requests.push(url);
-    if (url === pageUrl || url.startsWith('data:') || url.startsWith('blob:')) request.continue();
-    else request.abort();
-  });
-  page.on('console', (message) => {
-    if (message.type() === 'error' || message.type() === 'warn') problems.push(`console ${message.type()}: ${message.text()}`);
-  });
-  page.on('pageerror', (error) => problems.push(`uncaught: ${error.message}`));
-  page.on('requestfailed', (request) => problems.push(`request failed: ${request.url()}`));
-  await page.goto(pageUrl, { waitUntil: 'load' });
-  await page.waitForSelector('body[data-ready="true"]', { timeout: 20000 });
+  opened = await openPage();
+  page = opened.page;
 });
 
 after(async () => {
-  await browser?.close();
+  await opened?.browser.close();
 });
 
 // Types Text into #instant as a user does, replacing what was there.
@@ -107,9 +78,8 @@ describe('the page in Chromium', () => {
   });
 
   test('no request left the page, and no error or warning was logged', () => {
-    const outside = requests.filter((url) => !(url === pageUrl || url.startsWith('data:') || url.startsWith('blob:')));
-    assert.deepEqual(outside, []);
-    assert.deepEqual(problems, []);
-    assert.ok(requests.includes(pageUrl));
+    assert.deepEqual(opened.outside(), []);
+    assert.deepEqual(opened.problems, []);
+    assert.ok(opened.requests.includes(pageUrl));
   });
 });

@@ -8,52 +8,25 @@ import assert from 'node:assert/strict';
 import { mkdtempSync, readFileSync, writeFileSync, existsSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { pathToFileURL } from 'node:url';
 import { after, before, describe, test } from 'node:test';
 
-import puppeteer from 'puppeteer-core';
-
-import { loadNodeCore, native, sourceDir, webBuild } from './support.mjs';
+import { loadNodeCore, native, openPage } from './support.mjs';
 import { claimedPng, exifSegment, fitsFile, greyPng, sunPng, withExif } from './pictures.mjs';
 
-const pageUrl = pathToFileURL(join(webBuild, 'sunpole.html')).href;
 const folder = mkdtempSync(join(tmpdir(), 'sunpole-page-'));
 const downloads = join(folder, 'downloads');
-let browser;
+let opened;
 let page;
 let core;
-const requests = [];
-const problems = [];
 
 before(async () => {
   core = await loadNodeCore();
-  browser = await puppeteer.launch({
-    executablePath: process.env.SUNPOLE_CHROMIUM ?? '/usr/bin/chromium',
-    headless: true,
-    args: ['--no-sandbox', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-default-apps', '--disable-sync'],
-  });
-  page = await browser.newPage();
-  await page.setViewport({ width: 1280, height: 800 });
-  await page.setRequestInterception(true);
-  page.on('request', (request) => {
-    const url = request.url();
-    requests.push(url);
-    if (url === pageUrl || url.startsWith('data:') || url.startsWith('blob:')) request.continue();
-    else request.abort();
-  });
-  page.on('console', (m) => {
-    if (m.type() === 'error' || m.type() === 'warn') problems.push(`console ${m.type()}: ${m.text()}`);
-  });
-  page.on('pageerror', (error) => problems.push(`uncaught: ${error.message}`));
-  const session = await page.createCDPSession();
-  await session.send('Page.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
-  await page.goto(pageUrl, { waitUntil: 'load' });
-  await page.waitForSelector('body[data-ready="true"]', { timeout: 20000 });
+  opened = await openPage({ viewport: { width: 1280, height: 800 }, downloads });
+  page = opened.page;
 });
 
 after(async () => {
-  await browser?.close();
+  await opened?.browser.close();
   rmSync(folder, { recursive: true, force: true });
 });
 
@@ -225,6 +198,20 @@ describe('photographs reduced through the page', () => {
     }
   });
 
+  test('a picture dropped on the view is opened', async () => {
+    const photo = photographs[2];
+    const bytes = sunPng(photo.width, photo.height, photo.disc, []).toString('base64');
+    await page.$eval('#drop', (drop, data) => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([Uint8Array.from(atob(data), (c) => c.charCodeAt(0))], 'dropped.png', { type: 'image/png' }));
+      drop.dispatchEvent(new DragEvent('dragover', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+      drop.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    }, bytes);
+    await page.waitForFunction(() => document.getElementById('message').textContent.includes('dropped.png'));
+    assert.deepEqual(await page.$eval('#view', (v) => [v.dataset.width, v.dataset.height]),
+      [String(photo.width), String(photo.height)]);
+  });
+
   test('limb mode: clicks on the limb give the circle through them', async () => {
     const photo = photographs[0];
     await loadPhotograph(photo);
@@ -323,7 +310,14 @@ describe('photographs reduced through the page', () => {
   });
 
   test('the exports are what sunpole-ephemeris --locate writes for the measurement lines', async () => {
-    // The spots of the test before are still on the page.
+    // The spots of the test before are still on the page, not yet written:
+    // the browser asks before the page is left, until they are.
+    const leaving = () => page.evaluate(() => {
+      const event = new Event('beforeunload', { cancelable: true });
+      window.dispatchEvent(event);
+      return event.defaultPrevented;
+    });
+    assert.equal(await leaving(), true);
     const lines = (await downloaded('spots.txt', () => page.click('#export-lines'))).toString('utf8');
     const [first, ...measurements] = lines.trimEnd().split('\n');
     assert.match(first, /^# sunpole-ephemeris --locate spots\.txt --centre \S+ --radius \S+ --north \S+$/);
@@ -338,6 +332,46 @@ describe('photographs reduced through the page', () => {
       assert.equal(run.code, 0, run.error);
       assert.equal(exported.toString('utf8'), run.output, format);
     }
+    assert.equal(await leaving(), false);
+  });
+
+  test('the measurement lines read back into the same photograph give the same table, areas and labels kept', async () => {
+    const before = await table();
+    assert.ok(before.rows.some((r) => r[5] !== ''), 'a spot has an area');
+    await loadPhotograph(photographs[0]);
+    await page.click('#fit');
+    assert.equal((await table()).rows.length, 0);
+    await upload(file('again.txt', readFileSync(join(downloads, 'spots.txt'))), '#import');
+    assert.equal(await page.$eval('#message', (e) => e.dataset.kind), 'info');
+    assert.deepEqual(await table(), before);
+    // Read at another instant, the page says at which one they are reduced.
+    await typeInto('#instant', '2024-05-01T13:00Z');
+    await upload(file('later.txt', readFileSync(join(downloads, 'spots.txt'))), '#import');
+    assert.match(await messageText(),
+      /2 measurements added as spots, reduced at the instant 2024-05-01T13:00:00Z, not the file's 2024-05-01T12:00:00Z\.$/);
+    await typeInto('#instant', '2024-05-01T12:00Z');
+    for (let k = 0; k < 2; k += 1) {
+      await page.$eval('table#spots', (t) => t.tBodies[0].rows[t.tBodies[0].rows.length - 1].click());
+      await page.click('#spot-delete');
+    }
+    assert.deepEqual(await table(), before);
+  });
+
+  test('a north the reduction refuses: its message, the field marked, the table kept until it is mended', async () => {
+    const before = await table();
+    await typeInto('#north', 'o1');
+    assert.match(await messageText(), /^(--)?north o1: .*: the table and the grid keep north at 0°\.$/);
+    assert.equal(await page.$eval('#north', (e) => e.getAttribute('aria-invalid')), 'true');
+    assert.deepEqual(await table(), before);
+    // A spot added meanwhile is reduced with the north before.
+    await setMode('spot');
+    await clickPicture(photographs[0].disc.cx, photographs[0].disc.cy);
+    assert.equal((await table()).rows.length, before.rows.length + 1);
+    await page.keyboard.press('Delete');
+    await typeInto('#north', '0');
+    assert.equal(await messageText(), 'North: 0°.');
+    assert.equal(await page.$eval('#north', (e) => e.getAttribute('aria-invalid')), null);
+    assert.deepEqual(await table(), before);
   });
 
   test('an export read back shows where its spots stand a day later', async () => {
@@ -380,6 +414,187 @@ describe('photographs reduced through the page', () => {
     const target = process.env.SUNPOLE_SCREENSHOT ?? join(folder, 'page-example.png');
     await page.screenshot({ path: target });
     assert.ok(readFileSync(target).length > 10000);
+  });
+});
+
+// ---------------------------------------------------------------- zoom and pan
+
+// The view's zoom and the part of the picture in sight (x, y, width,
+// height in picture pixels), as the canvas states them.
+async function shownView() {
+  return page.$eval('#view', (v) => ({ zoom: Number(v.dataset.zoom), box: v.dataset.view.split(' ').map(Number) }));
+}
+
+// The wheel turned by DeltaY over picture point (x, y).
+async function wheelAt(x, y, deltaY) {
+  const at = await screenPoint(x, y);
+  await page.mouse.move(at.x, at.y);
+  await page.mouse.wheel({ deltaY });
+  return at;
+}
+
+// Back to the whole picture, then zoomed in by the wheel about (x, y).
+async function zoomInAt(x, y) {
+  await page.click('#whole');
+  await wheelAt(x, y, -400);
+  await wheelAt(x, y, -400);
+}
+
+function assertNear(a, b, tolerance, what) {
+  assert.ok(Math.abs(a.x - b.x) <= tolerance && Math.abs(a.y - b.y) <= tolerance,
+    `${what}: (${a.x}, ${a.y}) for (${b.x}, ${b.y})`);
+}
+
+// North and the mirror of a photograph set through their controls.
+async function orient(photo) {
+  await typeInto('#north', photo.north);
+  if ((await page.$eval('#mirror', (e) => e.checked)) !== photo.mirror) await page.click('#mirror');
+}
+
+describe('zoom and pan', () => {
+  test('the wheel zooms about the pointer, empty picture dragged pans, the whole view restores the mapping', async () => {
+    const photo = photographs[0];
+    const spots = await loadPhotograph(photo);
+    await page.click('#fit');
+    await orient(photo);
+    await setMode('spot');
+    assert.deepEqual(await shownView(), { zoom: 1, box: [0, 0, photo.width, photo.height] });
+    const whole = await page.$eval('#view', (v) => JSON.stringify(v.getBoundingClientRect()));
+    // The picture point under the pointer stays under it (once the picture
+    // is wider than the view, which it keeps covered).
+    const target = spots[1];
+    await wheelAt(photo.width / 2, photo.height / 2, -400);
+    const first = (await shownView()).zoom;
+    assert.ok(first > 1.5, `zoom ${first}`);
+    const pointer = await wheelAt(target.x, target.y, -400);
+    let view = await shownView();
+    assert.ok(Math.abs(view.zoom / first - first) < 0.01, `zoom ${view.zoom} after ${first}`);
+    // The browser's pointer stands on whole CSS pixels: within one of them,
+    // times the zoom's step.
+    assertNear(await screenPoint(target.x, target.y), pointer, 1.5, 'after the wheel');
+    // The part in sight is smaller by the zoom and holds the point; the
+    // middle of #drop shows its middle.
+    const [x0, y0, w, h] = view.box;
+    assert.ok(target.x > x0 && target.x < x0 + w && target.y > y0 && target.y < y0 + h, `${view.box}`);
+    const drop = await page.$eval('#drop', (d) => JSON.parse(JSON.stringify(d.getBoundingClientRect())));
+    assert.ok(Math.abs(w / h - drop.width / drop.height) < 0.01, `${view.box} in ${drop.width} x ${drop.height}`);
+    assertNear(await screenPoint(x0 + w / 2, y0 + h / 2),
+      { x: drop.left + drop.width / 2, y: drop.top + drop.height / 2 }, 0.5, 'the middle in sight');
+    // Empty picture dragged: the picture follows the pointer, no spot is added.
+    const press = await screenPoint(photo.disc.cx - 100, photo.disc.cy + 80);
+    await page.mouse.move(press.x, press.y);
+    await page.mouse.down();
+    for (let k = 1; k <= 5; k += 1) await page.mouse.move(press.x - 24 * k, press.y - 16 * k);
+    await page.mouse.up();
+    assertNear(await screenPoint(photo.disc.cx - 100, photo.disc.cy + 80), { x: press.x - 120, y: press.y - 80 },
+      0.5, 'after the pan');
+    assert.equal((await table()).rows.length, 0);
+    assert.equal((await shownView()).zoom, view.zoom);
+    // Each spot clicked zoomed in about it: the table has its place.
+    for (const s of spots) {
+      await zoomInAt(s.x, s.y);
+      await clickPicture(s.x, s.y);
+    }
+    const shown = await table();
+    assert.equal(shown.rows.length, spots.length);
+    spots.forEach((s, k) => {
+      const [, lat, lon, cmd] = shown.rows[k];
+      assert.ok(Math.abs(Number(lat) - s.lat) <= 0.1, `spot ${k}: lat ${lat} for ${s.lat}`);
+      assert.ok(Math.abs(Number(cmd) - s.cmd) <= 0.1, `spot ${k}: cmd ${cmd} for ${s.cmd}`);
+      assert.ok(angleDifference(Number(lon), s.lon) <= 0.1, `spot ${k}: lon ${lon} for ${s.lon}`);
+    });
+    // A spot dragged zoomed: from beside its place onto it.
+    await page.keyboard.press('Escape');
+    await zoomInAt(spots[0].x, spots[0].y);
+    const a = await screenPoint(spots[0].x, spots[0].y);
+    await page.mouse.move(a.x, a.y);
+    await page.mouse.down();
+    await page.mouse.move(a.x + 30, a.y + 20);
+    await page.mouse.move(a.x + 60, a.y + 40);
+    await page.mouse.up();
+    assert.notDeepEqual((await table()).rows[0], shown.rows[0], 'the spot moved');
+    assert.equal((await table()).rows.length, spots.length, 'a drag adds no spot');
+    await page.mouse.move(a.x + 60, a.y + 40);
+    await page.mouse.down();
+    await page.mouse.move(a.x + 30, a.y + 20);
+    await page.mouse.move(a.x, a.y);
+    await page.mouse.up();
+    assert.deepEqual((await table()).rows[0], shown.rows[0]);
+    // The middle button pans even from a spot, which stays.
+    await page.mouse.move(a.x, a.y);
+    await page.mouse.down({ button: 'middle' });
+    await page.mouse.move(a.x + 40, a.y + 30);
+    await page.mouse.up({ button: 'middle' });
+    assertNear(await screenPoint(spots[0].x, spots[0].y), { x: a.x + 40, y: a.y + 30 }, 0.5, 'after the middle button');
+    assert.deepEqual((await table()).rows, shown.rows);
+    // The whole view: the mapping of the whole picture again.
+    await page.click('#whole');
+    assert.deepEqual(await shownView(), { zoom: 1, box: [0, 0, photo.width, photo.height] });
+    assert.equal(await page.$eval('#view', (v) => JSON.stringify(v.getBoundingClientRect())), whole);
+  });
+
+  test('limb, drift and N-S line clicks zoomed in, the keys + - 0 and two fingers', async () => {
+    const photo = photographs[0];
+    await loadPhotograph(photo);
+    await orient(photo);
+    await setMode('limb');
+    for (const deg of [20, 110, 200, 290]) {
+      const t = deg * Math.PI / 180;
+      const x = photo.disc.cx + photo.disc.r * Math.cos(t);
+      const y = photo.disc.cy + photo.disc.r * Math.sin(t);
+      await zoomInAt(x, y);
+      await clickPicture(x, y);
+    }
+    await page.click('#limb-fit');
+    const disc = await discData();
+    // Zoomed in some 3 times, a click lands within a pixel.
+    assert.ok(Math.abs(Number(disc.r) - photo.disc.r) < 1, `radius ${disc.r}`);
+    assert.ok(Math.abs(Number(disc.cx) - photo.disc.cx) < 1 && Math.abs(Number(disc.cy) - photo.disc.cy) < 1,
+      JSON.stringify(disc));
+    // Both clicks of a line in one zoomed view.
+    await page.click('#whole');
+    await wheelAt(700, 650, -300);
+    for (const [how, north] of [['line', 25], ['drift', -40]]) {
+      await setMode(how);
+      const t = north * Math.PI / 180;
+      // The drawn line runs south to north; the drift, toward the west,
+      // 90 degrees clockwise of north in a direct picture.
+      const along = how === 'line' ? t : t - Math.PI / 2;
+      const from = { x: 680, y: 660 };
+      await clickPicture(from.x, from.y);
+      await clickPicture(from.x - 120 * Math.sin(along), from.y - 120 * Math.cos(along));
+      const set = Number(await page.$eval('#north', (e) => e.value));
+      assert.ok(angleDifference(set, north) < 0.5, `${how}: north ${set} for ${north}`);
+    }
+    assert.ok((await shownView()).zoom > 1);
+    // The keys: + and - by a quarter about the middle, 0 the whole picture.
+    await page.click('#whole');
+    await page.focus('#view');
+    await page.keyboard.press('+');
+    assert.equal((await shownView()).zoom, 1.25);
+    await page.keyboard.press('+');
+    await page.keyboard.press('-');
+    assert.equal((await shownView()).zoom, 1.25);
+    await page.keyboard.press('0');
+    assert.equal((await shownView()).zoom, 1);
+    // Two fingers spread apart zoom about their middle, and a tap adds a spot.
+    await setMode('spot');
+    const middle = await screenPoint(700, 700);
+    const session = await page.createCDPSession();
+    const touch = (type, spread) => session.send('Input.dispatchTouchEvent', {
+      type, touchPoints: type === 'touchEnd' ? [] : [{ x: middle.x - spread, y: middle.y, id: 1 },
+        { x: middle.x + spread, y: middle.y, id: 2 }] });
+    await touch('touchStart', 40);
+    for (const spread of [60, 80, 100, 120]) await touch('touchMove', spread);
+    await touch('touchEnd', 0);
+    const pinched = await shownView();
+    assert.ok(Math.abs(pinched.zoom - 3) < 0.05, `zoom ${pinched.zoom}`);
+    assertNear(await screenPoint(700, 700), middle, 0.5, 'the middle of the fingers');
+    assert.equal((await table()).rows.length, 0);
+    const at = await screenPoint(photo.disc.cx + 30, photo.disc.cy - 20);
+    await page.touchscreen.tap(at.x, at.y);
+    assert.equal((await table()).rows.length, 1);
+    await page.click('#whole');
   });
 });
 
@@ -428,23 +643,83 @@ describe('files and fits the page refuses', () => {
     });
   }
 
-  test('a picture with no Sun, and limb clicks on a line: their messages, and no disc made up', async () => {
-    const photo = photographs[0];
-    await loadPhotograph(photo);
-    await page.click('#fit');
-    const disc = await discData();
-    assert.ok(Math.abs(Number(disc.r) - photo.disc.r) < 0.3);
+  // Pictures the automatic fit finds no disc in.  A bright square's limb
+  // points (its sides) fit no circle: the points kept and rejected change
+  // from round to round, as the fit's robust rejection drops the corners
+  // or the middles of the sides, and it gives up.
+  const fitFailures = [
+    { name: 'sky.png', bytes: () => greyPng(400, 300, (x, y) => 20 + ((x * 7 + y * 3) % 5)), says: /no Sun found in the picture/ },
+    { name: 'square.png', bytes: () => greyPng(400, 300, (x, y) => (Math.abs(x + 0.5 - 200) < 80 && Math.abs(y + 0.5 - 150) < 80 ? 220 : 12)),
+      says: /the limb fit did not converge/ },
+    { name: 'strip.png', bytes: () => greyPng(12, 40, () => 200), says: /the picture is too small/ },
+  ];
+
+  for (const c of fitFailures) {
+    test(`${c.name}: the fit's message, no disc made up, and the limb clicked instead`, async () => {
+      const photo = photographs[0];
+      await loadPhotograph(photo);
+      await page.click('#fit');
+      const disc = await discData();
+      assert.ok(Math.abs(Number(disc.r) - photo.disc.r) < 0.3);
+      await upload(file(c.name, c.bytes()));
+      await page.click('#fit');
+      assert.match(await messageText(), c.says);
+      assert.equal(await page.$eval('#message', (e) => e.dataset.kind), 'error');
+      assert.deepEqual(await discData(), {});
+      // The page goes on: the circle through three clicks.
+      await setMode('limb');
+      for (const [x, y] of [[2, 10], [10, 2], [6, 30]]) await clickPicture(x, y);
+      await page.click('#limb-fit');
+      assert.notDeepEqual(await discData(), {});
+    });
+  }
+
+  test('limb clicks on a line: their message, and no disc made up', async () => {
     await upload(file('sky.png', greyPng(400, 300, (x, y) => 20 + ((x * 7 + y * 3) % 5))));
-    await page.click('#fit');
-    assert.match(await messageText(), /no Sun found in the picture/);
-    assert.equal(await page.$eval('#message', (e) => e.dataset.kind), 'error');
-    assert.deepEqual(await discData(), {});
     await setMode('limb');
     for (const x of [50, 150, 250]) await clickPicture(x, 100);
     await page.click('#limb-fit');
     assert.match(await messageText(), /the points lie on a line/);
     assert.deepEqual(await discData(), {});
     await page.click('#limb-clear');
+  });
+
+  test('a spot\'s radius that is not a positive number: its message, no area, and the page goes on', async () => {
+    const photo = photographs[0];
+    const [first, second] = await loadPhotograph(photo);
+    await page.click('#fit');
+    await setMode('spot');
+    await clickPicture(first.x, first.y);
+    const none = (await table()).rows[0];
+    assert.equal(none[5], '');
+    const typeRadius = async (text) => {
+      await typeInto('#spot-radius', text);
+      await page.keyboard.press('Enter');
+    };
+    const refused = async (text, kept) => {
+      await typeRadius(text);
+      assert.match(await messageText(), new RegExp(`radius "${text.replace(/[.+]/g, '\\$&')}" is not a positive number of pixels: ` +
+        (kept ? `spot 1 keeps its radius of ${kept} px` : 'spot 1 has no area')));
+      assert.equal(await page.$eval('#message', (e) => e.dataset.kind), 'error');
+      assert.equal(await page.$eval('#spot-radius', (e) => e.getAttribute('aria-invalid')), 'true');
+    };
+    for (const text of ['abc', '-3', '0', '0.0', '1e999', '10 px', '0x10', 'NaN']) {
+      await refused(text, '');
+      assert.deepEqual((await table()).rows[0], none, text);
+    }
+    await typeRadius('8');
+    assert.equal(await page.$eval('#spot-radius', (e) => e.getAttribute('aria-invalid')), null);
+    const withArea = (await table()).rows[0];
+    assert.match(withArea[5], /^\d/);
+    await refused('-8', '8');
+    assert.deepEqual((await table()).rows[0], withArea);
+    // A spot chosen afresh shows its own radius, and the page goes on.
+    await page.keyboard.press('Escape');
+    await clickPicture(second.x, second.y);
+    assert.equal(await page.$eval('#spot-radius', (e) => [e.value, e.getAttribute('aria-invalid')].join()), ',');
+    assert.equal((await table()).rows.length, 2);
+    await typeRadius('');
+    assert.equal((await table()).rows[1][5], '');
   });
 
   test('a FITS file with a solar coordinate system gives the instant, the disc and north', async () => {
@@ -480,8 +755,7 @@ describe('files and fits the page refuses', () => {
   });
 
   test('no request left the page, and no error or warning was logged', () => {
-    const outside = requests.filter((url) => !(url === pageUrl || url.startsWith('data:') || url.startsWith('blob:')));
-    assert.deepEqual(outside, []);
-    assert.deepEqual(problems, []);
+    assert.deepEqual(opened.outside(), []);
+    assert.deepEqual(opened.problems, []);
   });
 });

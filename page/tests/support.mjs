@@ -1,10 +1,10 @@
 // What the page's tests share: the paths of the builds, the native command
-// run once on a whole input, and instants spread over the years the page
-// is checked for.
+// run once on a whole input, instants spread over the years the page is
+// checked for, and the page opened in headless Chromium.
 import { spawnSync } from 'node:child_process';
 import { createRequire } from 'node:module';
 import { dirname, join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 
 const here = dirname(fileURLToPath(import.meta.url));
 export const sourceDir = resolve(here, '..', '..');
@@ -60,4 +60,66 @@ export function instantTexts(count, firstYear, lastYear, seed = 20240501) {
     texts.push(date + time + zone);
   }
   return texts;
+}
+
+// ---------------------------------------------------------------- the browser
+
+// The page as the browser opens it, from file://.
+export const pageUrl = pathToFileURL(join(webBuild, 'sunpole.html')).href;
+
+// What the page may load: itself, and data: and blob: URLs (its modules,
+// its WebAssembly, the user's pictures).
+export const allowedUrl = (url) => url === pageUrl || url.startsWith('data:') || url.startsWith('blob:');
+
+// Launches headless Chromium (the system's /usr/bin/chromium, or
+// SUNPOLE_CHROMIUM) and opens the page in a window of Viewport, its
+// downloads into Downloads when given.  Every request is recorded in
+// requests and only those of allowedUrl go through; console errors and
+// warnings, uncaught exceptions and failed requests go to problems.
+//
+// Each test file launches its own browser in its before() and closes it in
+// its after(): node --test runs every file in a process of its own, so a
+// browser cannot be shared between files, and one shared between the
+// suites of a file would be closed under the others by the first suite's
+// after().
+export async function openPage({ viewport = null, downloads = null } = {}) {
+  const { default: puppeteer } = await import('puppeteer-core');
+  const browser = await puppeteer.launch({
+    executablePath: process.env.SUNPOLE_CHROMIUM ?? '/usr/bin/chromium',
+    headless: true,
+    // No sandbox: the tests may run as root (CI containers).
+    args: ['--no-sandbox', '--no-first-run', '--disable-background-networking',
+      '--disable-component-update', '--disable-default-apps', '--disable-sync'],
+  });
+  const requests = [];
+  const problems = [];
+  try {
+    const page = await browser.newPage();
+    if (viewport) await page.setViewport(viewport);
+    await page.setRequestInterception(true);
+    page.on('request', (request) => {
+      const url = request.url();
+      requests.push(url);
+      if (allowedUrl(url)) request.continue();
+      else request.abort();
+    });
+    page.on('console', (message) => {
+      if (message.type() === 'error' || message.type() === 'warn') problems.push(`console ${message.type()}: ${message.text()}`);
+    });
+    page.on('pageerror', (error) => problems.push(`uncaught: ${error.message}`));
+    page.on('requestfailed', (request) => problems.push(`request failed: ${request.url()}`));
+    if (downloads) {
+      const session = await page.createCDPSession();
+      await session.send('Page.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+    }
+    await page.goto(pageUrl, { waitUntil: 'load' });
+    // The core's WebAssembly is compiled as the page opens: slow on a loaded
+    // machine, and a before() that throws shows as every test of its file
+    // "cancelled".
+    await page.waitForSelector('body[data-ready="true"]', { timeout: 60000 });
+    return { browser, page, requests, problems, outside: () => requests.filter((url) => !allowedUrl(url)) };
+  } catch (error) {
+    await browser.close();
+    throw error;
+  }
 }
