@@ -364,7 +364,7 @@ describe('photographs reduced through the page', () => {
   test('a north the reduction refuses: its message, the field marked, the table kept until it is mended', async () => {
     const before = await table();
     await typeInto('#north', 'o1');
-    assert.match(await messageText(), /^(--)?north o1: .*: the table and the grid keep north at 0°\.$/);
+    assert.match(await messageText(), /^north o1: .*: the table and the grid keep north at 0°\.$/);
     assert.equal(await page.$eval('#north', (e) => e.getAttribute('aria-invalid')), 'true');
     assert.deepEqual(await table(), before);
     // A spot added meanwhile is reduced with the north before.
