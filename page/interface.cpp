@@ -554,21 +554,37 @@ EMSCRIPTEN_KEEPALIVE const char* sunpole_picture_kind(const uint8_t* Bytes, int 
 //
 // Given:    Bytes, Size  the file
 // Returned: "ok", the width and the height, the instant of DATE-OBS as the
-//           command reads it (empty without one), then "wcs" with the
-//           disc's centre x and y, radius (pixels), the angle of the Sun's
-//           north pole (degrees counterclockwise from up) and "mirror" or
-//           "direct", or "nowcs" and why; or "error" and why the file is
-//           refused
+//           command reads it (empty without one), why a DATE-OBS gives no
+//           instant (unreadable, or a date alone; empty otherwise), then
+//           "wcs" with the disc's centre x and y, radius (pixels), the
+//           angle of the Sun's north pole (degrees counterclockwise from
+//           up) and "mirror" or "direct", or "nowcs" and why; or "error"
+//           and why the file is refused
 EMSCRIPTEN_KEEPALIVE const char* sunpole_fits(const uint8_t* Bytes, int Size) {
   sunpole::FitsPicture Picture =
       sunpole::ReadFits(Bytes, Size > 0 ? static_cast<std::size_t>(Size) : 0);
   if (!Picture.Read) return Returned("error\tthe FITS file is refused: " + Picture.Problem);
-  if (int64_t{Picture.Width} * Picture.Height > PageLargestPixels) {
+  if (Picture.Width > PageLargestSide || Picture.Height > PageLargestSide ||
+      int64_t{Picture.Width} * Picture.Height > PageLargestPixels) {
     return Returned("error\tthe picture is " + std::to_string(Picture.Width) + " x " +
-                    std::to_string(Picture.Height) + " pixels: the page takes at most 50 million");
+                    std::to_string(Picture.Height) + " pixels: the page takes at most " +
+                    std::to_string(PageLargestSide) + " on a side and 50 million in all");
   }
+  // The instant, and why the header's DATE-OBS gives none or only a date.
   std::string Instant;
-  if (!sunpole::FitsInstantText(Picture.Header, Instant)) Instant.clear();
+  std::string InstantNote;
+  if (!sunpole::FitsInstantText(Picture.Header, Instant)) {
+    Instant.clear();
+    std::string Written = Picture.Header.DateObs;
+    for (char& C : Written) {
+      if (static_cast<unsigned char>(C) < 0x20) C = ' ';
+    }
+    InstantNote = "the header's DATE-OBS \"" + Written + "\" is not a date and time the page reads";
+  } else if (Instant.find('T') == std::string::npos) {
+    InstantNote = "the header's DATE-OBS gives the date " + Instant + " with no time of day";
+    Instant.clear();
+  }
+  if (Picture.Header.DateObs.empty()) InstantNote.clear();
   const sunpole::WcsDisc Disc = sunpole::DiscFromWcs(Picture);
   LastFits = std::move(Picture);
   char Text[320];
@@ -579,7 +595,7 @@ EMSCRIPTEN_KEEPALIVE const char* sunpole_fits(const uint8_t* Bytes, int Size) {
     std::snprintf(Text, sizeof Text, "\tnowcs\t%s", Disc.Problem.c_str());
   }
   return Returned("ok\t" + std::to_string(LastFits.Width) + '\t' + std::to_string(LastFits.Height) +
-                  '\t' + Instant + Text);
+                  '\t' + Instant + '\t' + InstantNote + Text);
 }
 
 // The grey levels of the FITS picture last read, Width * Height bytes, top

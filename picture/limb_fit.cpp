@@ -712,7 +712,7 @@ DiscFit FitLimb(const uint8_t* Pixels, int32_t Width, int32_t Height) {
   // inside over a sky as bright as the limb.
   if (BorderAbove(Image, Threshold) >= 0.5)
     return NotFound("no limb found: the disc fills the picture");
-  if (Edges.Falling >= LeastEdgeShare * Edges.Rays)
+  if (Edges.Rays >= LeastEdgeRays && Edges.Falling >= LeastEdgeShare * Edges.Rays)
     return NotFound("no clear limb: the sky is as bright as the limb");
   return NotFound("no Sun found in the picture");
 }

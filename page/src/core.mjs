@@ -183,8 +183,10 @@ export class SunpoleCore {
   }
 
   // A FITS file read: { width, height, grey (Uint8Array, top row first),
-  // instant (text, '' without one), wcs: { cx, cy, r, solarNorth, mirror }
-  // or null, wcsProblem }, or { error }.
+  // instant (text, '' without one), instantProblem (why the header's
+  // DATE-OBS gives no instant; '' when it gives one or there is none),
+  // wcs: { cx, cy, r, solarNorth, mirror } or null, wcsProblem }, or
+  // { error }.
   fits(bytes) {
     const f = this.#callBytes('sunpole_fits', bytes);
     if (f[0] !== 'ok') return { error: f[1] };
@@ -192,9 +194,9 @@ export class SunpoleCore {
     const height = Number(f[2]);
     const pointer = this.module._sunpole_fits_pixels();
     const grey = this.module.HEAPU8.slice(pointer, pointer + width * height);
-    const wcs = f[4] === 'wcs' ? { cx: Number(f[5]), cy: Number(f[6]), r: Number(f[7]),
-      solarNorth: Number(f[8]), mirror: f[9] === 'mirror' } : null;
-    return { width, height, grey, instant: f[3], wcs, wcsProblem: wcs ? '' : f[5] };
+    const wcs = f[5] === 'wcs' ? { cx: Number(f[6]), cy: Number(f[7]), r: Number(f[8]),
+      solarNorth: Number(f[9]), mirror: f[10] === 'mirror' } : null;
+    return { width, height, grey, instant: f[3], instantProblem: f[4], wcs, wcsProblem: wcs ? '' : f[6] };
   }
 
   // The instant of a JPEG's Exif data: { instant, offsetKnown } or { error }.

@@ -31,6 +31,9 @@ const state = {
   cursor: null,      // the keyboard's point on the picture, pixels, while shown
   unsaved: false,    // the spots changed since they were last written
   north: '0',        // the last angle of #north the reduction took
+  wcs: null,         // a FITS picture's solar coordinates: { solarNorth, mirror }
+  northFromWcs: false, // north is the header's, to follow the instant
+  notes: [],         // the reduction's warnings for the spots, in the page's words
   // The view of the picture: Zoom times the scale that shows it whole, the
   // picture's top left corner at (Left, Top) CSS pixels of #drop.
   zoom: 1,
@@ -45,9 +48,20 @@ function say(text, kind = 'info') {
   delete message.dataset.north;
 }
 
-// An error line of the core without the program's name before it.
+// An error line of the core without the program's name before it; a line
+// about a measurement line (one a spot, in order) is said of its spot.
 function reason(error) {
-  return error.replace(/^(sunpole-ephemeris|sunpole\.html): /, '');
+  return error.replace(/^(sunpole-ephemeris|sunpole\.html): /, '')
+    .replace(/^-: line (\d+): (warning: )?".*?"(\.\.\.)?: (AREA )?/,
+      (all, line, warning, cut, area) => `spot ${line}: ${area ? 'its area ' : ''}`);
+}
+
+// The page's message after a change of the spots: Text, and the
+// reduction's warnings about them (a point taken as on the limb, an area
+// little more than a guess near the limb).
+function sayDone(text) {
+  if (state.notes.length === 0) say(text);
+  else say(`${text} ${state.notes.map((n) => n.charAt(0).toUpperCase() + n.slice(1)).join('; ')}.`, 'warning');
 }
 
 // Runs a handler of the page; whatever it throws becomes a message.
@@ -92,13 +106,27 @@ function showOrientation() {
     const unit = name === 'rotation' ? '' : name === 'radius' ? '\u2033' : '\u00b0';
     orientation.querySelector(`[data-field="${name}"]`).textContent = result[name] + unit;
   }
+  const changed = state.instant !== result.instant;
   state.instant = result.instant;
+  if (changed && state.wcs && state.northFromWcs) northFromWcs(true);
   refresh();
+}
+
+// North from a FITS picture's solar coordinates at the instant: the Sun's
+// pole lies P from celestial north, so north changes with the instant.
+// Tell says so in #message.
+function northFromWcs(tell) {
+  const north = core.north(state.instant, 'wcs', { x: state.wcs.solarNorth }, null, state.wcs.mirror);
+  if (north.error) return;
+  setNorth(north.north);
+  state.northFromWcs = true;
+  if (tell) say(`North set to ${north.shown}\u00b0 from the header's solar coordinates at ${state.instant}.`);
 }
 
 // North found by the page (a text the reduction takes), into #north.
 function setNorth(text) {
   state.north = String(text);
+  state.northFromWcs = false;
   $('north').value = state.north;
   $('north').removeAttribute('aria-invalid');
 }
@@ -255,6 +283,10 @@ async function loadFile(file) {
     picture = { width: read.width, height: read.height, source: canvas, kind: 'fits' };
     wcs = read.wcs;
     fitsInstant = read.instant;
+    if (read.instantProblem) {
+      notes.push(`${read.instantProblem}: type the instant` +
+        (instant.value.trim() ? ` (${instant.value.trim()} is kept)` : ''));
+    }
     if (!wcs) notes.push(`no solar coordinates in the header (${read.wcsProblem}): fit the limb`);
   } else {
     let bitmap;
@@ -275,6 +307,8 @@ async function loadFile(file) {
   state.selected = -1;
   state.cursor = null;
   state.unsaved = false;
+  state.wcs = null;
+  state.northFromWcs = false;
   const disc = $('disc');
   for (const name of ['cx', 'cy', 'r']) delete disc.dataset[name];
   disc.textContent = '';
@@ -282,8 +316,11 @@ async function loadFile(file) {
   showPicture();
   if (kind.kind === 'jpeg') {
     const exif = core.exif(bytes);
+    const valid = exif.error ? null : core.orientation(exif.instant);
     if (exif.error) notes.push(`${exif.error}: type the instant`);
-    else if (exif.offsetKnown) setInstant(exif.instant);
+    else if (valid.error) {
+      notes.push(`the Exif time ${exif.instant} is not an instant (${reason(valid.error)}): type the instant`);
+    } else if (exif.offsetKnown) setInstant(exif.instant);
     else {
       notes.push(`the camera's clock read ${exif.instant}, with no offset from UT: ` +
         `type the instant with its offset (as ${exif.instant}+01:00) or in UT (Z)`);
@@ -293,11 +330,12 @@ async function loadFile(file) {
   if (wcs) {
     setDisc(wcs.cx, wcs.cy, wcs.r, null);
     $('mirror').checked = wcs.mirror;
-    if (state.instant) {
-      const north = core.north(state.instant, 'wcs', { x: wcs.solarNorth }, null, wcs.mirror);
-      if (!north.error) setNorth(north.north);
-    } else {
-      notes.push('the header has no instant: north needs one');
+    state.wcs = { solarNorth: wcs.solarNorth, mirror: wcs.mirror };
+    state.northFromWcs = true;
+    if (!state.instant) notes.push('north needs the instant: type it, and north follows from the header');
+    else {
+      northFromWcs(false);
+      if (!fitsInstant) notes.push(`the header has no instant: north is for ${state.instant}, the instant typed`);
     }
   }
   refresh();
@@ -462,7 +500,7 @@ function draw() {
 // ---------------------------------------------------------------- spots
 
 function measurementLines() {
-  return state.spots.map((s) => core.measurementLine(state.instant, s.x, s.y, s.radius, s.label));
+  return state.spots.map((s) => core.measurementLine(s.instant || state.instant, s.x, s.y, s.radius, s.label));
 }
 
 // The reduction of the spots, as --locate writes it.
@@ -482,6 +520,7 @@ function showTable() {
   countElement.dataset.s = count.s;
   countElement.dataset.r = count.r;
   countElement.textContent = `Groups g = ${count.g}, spots s = ${count.s}, R = 10 g + s = ${count.r}`;
+  state.notes = [];
   if (!state.disc || !state.instant || state.spots.length === 0) {
     head.replaceChildren();
     body.replaceChildren();
@@ -489,9 +528,10 @@ function showTable() {
   }
   const run = located();
   if (run.code !== 0) {
-    say(reason(run.error), 'error');
+    say(`Not done: ${reason(run.error.split('\n').pop())}.`.replace(/\.\.$/, '.'), 'error');
     return false;
   }
+  state.notes = run.error ? run.error.split('\n').map(reason) : [];
   const [header, ...rows] = run.output.replace(/\n$/, '').split('\n');
   const headRow = document.createElement('tr');
   for (const name of header.split('\t')) {
@@ -551,12 +591,13 @@ function changeSpots(change) {
 function deleteSelected() {
   if (state.selected < 0) return;
   const k = state.selected;
-  changeSpots(() => {
+  if (changeSpots(() => {
     state.spots.splice(k, 1);
     state.selected = -1;
-  });
-  select(-1);
-  say('Spot deleted.');
+  })) {
+    select(-1);
+    sayDone(`Spot ${k + 1} deleted.`);
+  }
 }
 
 // ---------------------------------------------------------------- the pointer
@@ -679,7 +720,7 @@ function pointerUp(event) {
     if (!done.moved) return;
     const to = pixelOf(event);
     Object.assign(state.spots[done.index], done.from);
-    if (changeSpots(() => Object.assign(state.spots[done.index], to))) say('Spot moved.');
+    if (changeSpots(() => Object.assign(state.spots[done.index], to))) sayDone('Spot moved.');
   } else if (done.kind === 'tap') {
     if (mode() === 'spot') addSpot(done.point);
     else pointAt(done.point);
@@ -720,7 +761,7 @@ function addSpot(p) {
     state.selected = state.spots.length - 1;
   })) {
     select(state.spots.length - 1);
-    say(`Spot ${state.spots.length} added.`);
+    sayDone(`Spot ${state.spots.length} added.`);
   }
 }
 
@@ -805,7 +846,10 @@ function keyDown(event) {
     if (changeSpots(() => {
       state.spots[k].x += dx * step;
       state.spots[k].y += dy * step;
-    })) keepInSight(state.spots[k]);
+    })) {
+      keepInSight(state.spots[k]);
+      sayDone(`Spot ${k + 1} moved.`);
+    }
   } else if (event.key === 'Escape') {
     select(-1);
   }
@@ -890,14 +934,22 @@ function csvFields(line) {
   return out;
 }
 
-// An export of --locate (TSV, CSV or JSON): its spots' latitude,
-// Carrington longitude and label; null when the text is none.
+// An export of --locate (TSV, CSV, or JSON Lines: one object a row): its
+// spots' latitude, Carrington longitude and label; null when the text is
+// none.  A JSON line that does not parse throws, with its number.
 function exportedSpots(text) {
   const trimmed = text.trim();
-  if (trimmed.startsWith('[') || trimmed.startsWith('{')) {
-    const data = JSON.parse(trimmed);
-    const rows = Array.isArray(data) ? data : data.rows ?? [];
-    return rows.map((r) => ({ lat: Number(r.lat), lon: Number(r.lon), label: r.label ?? '' }));
+  if (trimmed.startsWith('{')) {
+    return trimmed.split(/\r?\n/).map((line, k) => ({ line, k })).filter(({ line }) => line.trim())
+      .map(({ line, k }) => {
+        let row;
+        try {
+          row = JSON.parse(line);
+        } catch (error) {
+          throw new Error(`line ${k + 1} is not a JSON object: ${error.message}`);
+        }
+        return { lat: Number(row?.lat), lon: Number(row?.lon), label: String(row?.label ?? '') };
+      });
   }
   const lines = trimmed.split(/\r?\n/);
   const split = lines[0].includes('\t') ? (l) => l.split('\t') : csvFields;
@@ -912,7 +964,13 @@ function exportedSpots(text) {
 
 async function importFile(file) {
   const text = await file.text();
-  const spots = exportedSpots(text);
+  let spots;
+  try {
+    spots = exportedSpots(text);
+  } catch (error) {
+    say(`${file.name}: ${error.message}.`, 'error');
+    return;
+  }
   if (spots) {
     if (spots.some((s) => !Number.isFinite(s.lat) || !Number.isFinite(s.lon))) {
       say(`${file.name}: a row has no latitude or longitude.`, 'error');
@@ -929,7 +987,7 @@ async function importFile(file) {
     return;
   }
   const read = [];
-  for (const line of text.split(/\r?\n/)) {
+  for (const [k, line] of text.split(/\r?\n/).entries()) {
     if (line.trim() === '' || line.startsWith('#')) continue;
     const f = line.trim().split(/[ \t]+/);
     const x = Number(f[1]);
@@ -944,18 +1002,26 @@ async function importFile(file) {
     // pi r^2 of it is the area again at its 2 decimals up to radii of 1000 px.
     const area = hasArea ? Number(f[3]) : 0;
     const radius = area > 0 ? String(Number(Math.sqrt(area / Math.PI).toFixed(6))) : '';
-    read.push({ x, y, radius, label, instant: f[0] });
+    // Each line keeps its instant, as --locate reduces it, in the command's
+    // canonical text; one the command refuses is refused here.
+    const at = core.orientation(f[0]);
+    if (at.error) {
+      say(`${file.name}: line ${k + 1}: ${reason(at.error)}.`, 'error');
+      return;
+    }
+    read.push({ x, y, radius, label, instant: at.instant });
   }
   if (!state.instant && read.length) setInstant(read[0].instant);
-  // The spots are reduced at the page's instant: say so when the file's differs.
-  const others = new Set(read.map((r) => core.orientation(r.instant).instant ?? r.instant));
+  // A spot of the page's instant follows it; one of another instant keeps
+  // its own, and the message says so.
+  const others = new Set(read.map((r) => r.instant));
   others.delete(state.instant);
   if (changeSpots(() => {
-    state.spots.push(...read.map(({ x, y, radius, label }) => ({ x, y, radius, label })));
+    state.spots.push(...read.map(({ x, y, radius, label, instant: at }) =>
+      ({ x, y, radius, label, instant: at === state.instant ? '' : at })));
   })) {
-    say(`${file.name}: ${read.length} measurements added as spots` + (others.size
-      ? `, reduced at the instant ${state.instant}, not the file's ${[...others].join(', ')}.` : '.'),
-    others.size ? 'error' : 'info');
+    sayDone(`${file.name}: ${read.length} measurements added as spots` + (others.size
+      ? `, reduced at their own instants (${[...others].join(', ')}), not the page's ${state.instant}.` : '.'));
   }
 }
 
@@ -968,21 +1034,30 @@ $('photo').addEventListener('change', guarded(async (event) => {
   if (file) await loadFile(file);
   event.target.value = '';
 }));
-drop.addEventListener('dragover', (event) => {
+// A drop anywhere on the page is a drop on the picture: the browser would
+// otherwise open the file or the link in the tab, and the work would go.
+// Only files are taken; text or a link is said to be none.
+document.addEventListener('dragover', (event) => {
   event.preventDefault();
+  if (event.dataTransfer) event.dataTransfer.dropEffect = 'copy';
   drop.classList.add('over');
 });
-drop.addEventListener('dragleave', () => drop.classList.remove('over'));
-drop.addEventListener('drop', guarded(async (event) => {
+document.addEventListener('dragleave', (event) => {
+  if (!event.relatedTarget) drop.classList.remove('over');
+});
+document.addEventListener('drop', guarded(async (event) => {
   event.preventDefault();
   drop.classList.remove('over');
   const file = event.dataTransfer?.files?.[0];
   if (file) await loadFile(file);
+  else say('Only picture files are taken (PNG, JPEG or FITS): drop the file itself, not its text or link.', 'error');
 }));
 $('fit').addEventListener('click', guarded(fitLimb));
 $('limb-fit').addEventListener('click', guarded(() => {
-  takeFit(core.circle(state.limb), 'The circle through the limb points');
-  if (state.disc) state.limb = [];
+  const fit = core.circle(state.limb);
+  takeFit(fit, 'The circle through the limb points');
+  // A circle refused keeps the points clicked, to add to or clear.
+  if (!fit.error) state.limb = [];
   draw();
 }));
 $('limb-clear').addEventListener('click', () => {
@@ -1024,6 +1099,7 @@ $('north').addEventListener('input', guarded(() => {
   const mended = field.getAttribute('aria-invalid') === 'true' || message.dataset.north === 'true';
   field.removeAttribute('aria-invalid');
   state.north = text;
+  state.northFromWcs = false;
   refresh();
   if (mended) {
     say(`North: ${text}\u00b0.`);
@@ -1060,7 +1136,7 @@ $('spot-radius').addEventListener('change', guarded(() => {
   }
   field.removeAttribute('aria-invalid');
   if (changeSpots(() => { state.spots[k].radius = text; })) {
-    say(text ? `Spot ${k + 1}: radius ${text} px.` : `Spot ${k + 1}: no area.`);
+    sayDone(text ? `Spot ${k + 1}: radius ${text} px.` : `Spot ${k + 1}: no area.`);
     return;
   }
   field.value = state.spots[k].radius;

@@ -104,6 +104,27 @@ describe('reduction', () => {
     }
   }
 
+  // The one difference docs/page.md states: an area corrected at mu of a
+  // few thousandths (points just beyond the limb) magnifies the page's
+  // 113-bit long double against the command's 64-bit one into the area's
+  // fourth decimal.  Every other field of the rows, and the warnings, are
+  // the command's; the areas are those the document shows.
+  test('an area at mu near 0.005: the last decimal of the area alone differs, as documented', () => {
+    const nearLimb = '1975-01-09T22:41:29.758Z\t1556.50\t668.81\t427.06\tL3201\n' +
+      '2047-07-24T21:19:03.021Z\t453.95\t647.50\t448.79\tL4181\n';
+    const limbFrame = { centreX: '1000.123456789', centreY: '900.5', radius: '600.0001', north: '0', mirror: false };
+    const expected = native([...args(limbFrame, false), '--format', 'tsv'], nearLimb);
+    const got = core.locate(nearLimb, limbFrame, 'tsv');
+    assert.equal(got.code, 0);
+    assert.equal(got.error, expected.error.trimEnd());
+    assert.equal(got.error.match(/below 0\.1: little more than a guess/g)?.length, 2);
+    const rows = (run) => run.output.trimEnd().split('\n').map((l) => l.split('\t'));
+    const [shown, command] = [rows(got), rows(expected)];
+    assert.deepEqual(shown.map((r) => r.filter((_, k) => k !== 5)), command.map((r) => r.filter((_, k) => k !== 5)));
+    assert.deepEqual(command.slice(1).map((r) => r[5]), ['39925.5947', '43341.7652']);
+    assert.deepEqual(shown.slice(1).map((r) => r[5]), ['39925.5948', '43341.7651']);
+  });
+
   test('a spreadsheet\'s lines with column names: the command\'s bytes', () => {
     const csv = 'instant,x,y,area,label\n2024-05-01T12:00Z,2500,1100,120.5,"AR 3654, a"\n' +
       '2024-05-01T12:00Z,1500,1900,,b\n';

@@ -10,7 +10,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { loadNodeCore, native, openPage } from './support.mjs';
+import { loadNodeCore, native, openPage, pageUrl } from './support.mjs';
 import { claimedPng, exifSegment, fitsFile, greyPng, sunPng, withExif } from './pictures.mjs';
 
 const folder = mkdtempSync(join(tmpdir(), 'sunpole-page-'));
@@ -344,11 +344,15 @@ describe('photographs reduced through the page', () => {
     await upload(file('again.txt', readFileSync(join(downloads, 'spots.txt'))), '#import');
     assert.equal(await page.$eval('#message', (e) => e.dataset.kind), 'info');
     assert.deepEqual(await table(), before);
-    // Read at another instant, the page says at which one they are reduced.
+    // Read at another instant of the page, each line is reduced at its own
+    // instant, as --locate reduces it: the same rows as before, after the
+    // spots of the page's instant, which follow it.
     await typeInto('#instant', '2024-05-01T13:00Z');
     await upload(file('later.txt', readFileSync(join(downloads, 'spots.txt'))), '#import');
-    assert.match(await messageText(),
-      /2 measurements added as spots, reduced at the instant 2024-05-01T13:00:00Z, not the file's 2024-05-01T12:00:00Z\.$/);
+    assert.match(await messageText(), /2 measurements added as spots, reduced at their own instants \(2024-05-01T12:00:00Z\), not the page's 2024-05-01T13:00:00Z\.$/);
+    const both = await table();
+    assert.deepEqual(both.rows.slice(2), before.rows);
+    assert.deepEqual(both.rows.slice(0, 2).map((r) => r[0]), ['2024-05-01T13:00:00Z', '2024-05-01T13:00:00Z']);
     await typeInto('#instant', '2024-05-01T12:00Z');
     for (let k = 0; k < 2; k += 1) {
       await page.$eval('table#spots', (t) => t.tBodies[0].rows[t.tBodies[0].rows.length - 1].click());
@@ -360,7 +364,7 @@ describe('photographs reduced through the page', () => {
   test('a north the reduction refuses: its message, the field marked, the table kept until it is mended', async () => {
     const before = await table();
     await typeInto('#north', 'o1');
-    assert.match(await messageText(), /^(--)?north o1: .*: the table and the grid keep north at 0°\.$/);
+    assert.match(await messageText(), /^north o1: .*: the table and the grid keep north at 0°\.$/);
     assert.equal(await page.$eval('#north', (e) => e.getAttribute('aria-invalid')), 'true');
     assert.deepEqual(await table(), before);
     // A spot added meanwhile is reduced with the north before.
@@ -598,6 +602,203 @@ describe('zoom and pan', () => {
   });
 });
 
+describe('imports, drops, FITS instants and the reduction\'s warnings', () => {
+  // The page's own export read back: each format through #import, the
+  // spots drawn where the export's latitude and longitude stand a day later.
+  test('the JSON Lines and CSV exports read back, one row or several', async () => {
+    const photo = photographs[0];
+    const spots = await loadPhotograph(photo);
+    await page.click('#fit');
+    await orient(photo);
+    await setMode('spot');
+    for (const s of spots.slice(0, 3)) await clickPicture(s.x, s.y);
+    await typeInto('#spot-label', 'B7');
+    const disc = await discData();
+    const frame = { centreX: disc.cx, centreY: disc.cy, radius: disc.r, north: 0, mirror: false };
+    for (const format of ['json', 'csv']) {
+      await typeInto('#instant', '2024-05-01T12:00Z');
+      await page.select('#export-format', format);
+      const exported = (await downloaded(`spots.${format}`, () => page.click('#export'))).toString('utf8');
+      // The rows as --locate writes them: instant lat lon ... in the header's order.
+      const run = native(['--locate', file('lines.txt', (await downloaded('spots.txt', () => page.click('#export-lines'))).toString('utf8')),
+        '--centre', `${disc.cx},${disc.cy}`, '--radius', disc.r, '--north', '0']);
+      assert.equal(run.code, 0, run.error);
+      const rows = run.output.trimEnd().split('\n').slice(1).map((l) => l.split('\t'));
+      assert.equal(rows.length, 3);
+      const lines = exported.trimEnd().split('\n');
+      const [all, one] = format === 'json' ? [exported, `${lines[0]}\n`] : [exported, `${lines[0]}\n${lines[1]}\n`];
+      await typeInto('#instant', '2024-05-02T12:00Z');
+      for (const [name, text, count] of [[`all.${format}`, all, 3], [`one.${format}`, one, 1]]) {
+        await upload(file(name, text), '#import');
+        assert.equal(await messageText(), `${name}: ${count} spots of the export drawn where they stand at the instant (diamonds).`);
+        const shown = await page.$$eval('#previous li', (items) => items.map((i) => [Number(i.dataset.x), Number(i.dataset.y), i.textContent]));
+        assert.equal(shown.length, count, name);
+        rows.slice(0, count).forEach(([, lat, lon, , , , label], k) => {
+          const now = core.imagePoint('2024-05-02T12:00Z', Number(lat), Number(lon), frame);
+          assert.ok(Math.hypot(now.x - shown[k][0], now.y - shown[k][1]) < 1e-6, `${name} row ${k}`);
+          assert.ok(shown[k][2].startsWith(`${label || 'spot'}: lat ${Number(lat)}, lon ${Number(lon)}`), shown[k][2]);
+        });
+      }
+    }
+    // A JSON line that is not one: its number said, nothing drawn anew.
+    await upload(file('broken.json', '{"instant":"2024-05-01T12:00:00Z","lat":1,"lon":2}\n{"lat":\n'), '#import');
+    assert.match(await messageText(), /^broken\.json: line 2 is not a JSON object: /);
+    assert.equal(await page.$eval('#message', (e) => e.dataset.kind), 'error');
+    await typeInto('#instant', '2024-05-01T12:00Z');
+  });
+
+  test('measurement lines of another day are reduced at their own instant, areas kept, as --locate does', async () => {
+    const photo = photographs[0];
+    await loadPhotograph(photo);
+    await page.click('#fit');
+    await orient(photo);
+    const disc = await discData();
+    const lines = '2024-05-02T12:00:00Z\t650\t650\t314.16\t12\n2024-05-02T12:00:00Z\t750\t650\t-\tB7\n';
+    await upload(file('other-day.txt', lines), '#import');
+    assert.match(await messageText(), /2 measurements added as spots, reduced at their own instants \(2024-05-02T12:00:00Z\), not the page's 2024-05-01T12:00:00Z\.$/);
+    const run = native(['--locate', file('other-day-lines.txt', lines), '--centre', `${disc.cx},${disc.cy}`,
+      '--radius', disc.r, '--north', '0']);
+    assert.equal(run.code, 0, run.error);
+    const expected = run.output.trimEnd().split('\n').slice(1).map((l) => l.split('\t'));
+    const shown = await table();
+    // The area back from pi r^2 of the radius kept to 6 decimals.
+    assert.deepEqual(shown.rows, expected);
+    assert.notEqual(shown.rows[0][5], '');
+    // A spot clicked now is of the page's instant; the imported ones keep theirs.
+    await setMode('spot');
+    await clickPicture(photo.disc.cx, photo.disc.cy);
+    assert.deepEqual((await table()).rows.map((r) => r[0]), ['2024-05-02T12:00:00Z', '2024-05-02T12:00:00Z', '2024-05-01T12:00:00Z']);
+    // A line whose instant the command refuses is refused with its number.
+    await upload(file('bad-day.txt', '2024-05-02T12:00:00Z\t650\t650\n2024-13-02\t700\t700\n'), '#import');
+    assert.match(await messageText(), /^bad-day\.txt: line 2: /);
+    assert.equal((await table()).rows.length, 3);
+  });
+
+  test('a point beyond the limb and an area near it: the reduction\'s warnings in the message', async () => {
+    const photo = photographs[0];
+    await loadPhotograph(photo);
+    await page.click('#fit');
+    await orient(photo);
+    await setMode('spot');
+    // Some 1.005 radii out, which the reduction takes as on the limb (up
+    // to 1.01); a click lands within 1.4 px here.
+    await clickPicture(photo.disc.cx, photo.disc.cy - 603);
+    assert.match(await messageText(), /^Spot 1 added\. Spot 1: 1\.00\d\d radii from the centre, taken as on the limb\.$/);
+    assert.equal(await page.$eval('#message', (e) => e.dataset.kind), 'warning');
+    await typeInto('#spot-radius', '20');
+    await page.keyboard.press('Enter');
+    assert.match(await messageText(), /^Spot 1: radius 20 px\. Spot 1: 1\.00\d\d radii from the centre, taken as on the limb; Spot 1: its area corrected for foreshortening at mu 0\.0\d+, below 0\.1: little more than a guess\.$/);
+    // Moved well inside, no warning is left.
+    await page.keyboard.press('Escape');
+    const a = await screenPoint(photo.disc.cx, photo.disc.cy - 603);
+    const b = await screenPoint(photo.disc.cx, photo.disc.cy - 300);
+    await page.mouse.move(a.x, a.y);
+    await page.mouse.down();
+    await page.mouse.move(b.x, (a.y + b.y) / 2);
+    await page.mouse.move(b.x, b.y);
+    await page.mouse.up();
+    assert.equal(await messageText(), 'Spot moved.');
+    assert.equal(await page.$eval('#message', (e) => e.dataset.kind), 'info');
+    // Beyond 1.01 radii the spot is refused, in the page's words.
+    await page.keyboard.press('Escape');
+    await clickPicture(photo.disc.cx, photo.disc.cy + 660);
+    assert.match(await messageText(), /^Not done: spot 2: outside the disc \(1\.\d{4} radii from the centre; up to 1\.01 is taken as on the limb\)\.$/);
+    assert.equal((await table()).rows.length, 1);
+    await page.click('table#spots tbody tr');
+    await page.click('#spot-delete');
+    assert.equal(await messageText(), 'Spot 1 deleted.');
+  });
+
+  test('a file dropped anywhere opens as on the picture; text or a link is said to be none', async () => {
+    const photo = photographs[2];
+    const bytes = sunPng(photo.width, photo.height, photo.disc, []).toString('base64');
+    // Each drop is cancelled (the tab keeps the page) wherever it lands.
+    const dropOn = (selector, data, text) => page.$eval(selector, (target, data, text) => {
+      const transfer = new DataTransfer();
+      if (data) transfer.items.add(new File([Uint8Array.from(atob(data), (c) => c.charCodeAt(0))], 'panel.png', { type: 'image/png' }));
+      if (text) transfer.setData('text/uri-list', text);
+      const over = target.dispatchEvent(new DragEvent('dragover', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+      const dropped = target.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+      return [over, dropped];
+    }, data, text);
+    await typeInto('#instant', '2024-05-01T12:00Z');
+    assert.deepEqual(await dropOn('#north', bytes, null), [false, false]);
+    await page.waitForFunction(() => document.getElementById('message').textContent.includes('panel.png'));
+    assert.deepEqual(await page.$eval('#view', (v) => [v.dataset.width, v.dataset.height]),
+      [String(photo.width), String(photo.height)]);
+    for (const selector of ['#drop', 'table#spots', 'body']) {
+      assert.deepEqual(await dropOn(selector, null, 'https://example.org/sun.png'), [false, false]);
+      assert.equal(await messageText(), 'Only picture files are taken (PNG, JPEG or FITS): drop the file itself, not its text or link.');
+      assert.equal(await page.$eval('#message', (e) => e.dataset.kind), 'error');
+    }
+    assert.equal(page.url(), pageUrl);
+  });
+
+  // A FITS picture with a solar coordinate system; DATE-OBS when given.
+  const wcsFits = (crota, dateObs) => {
+    const w = 200;
+    const h = 180;
+    const cards = [['SIMPLE', 'T'], ['BITPIX', '8'], ['NAXIS', '2'], ['NAXIS1', String(w)], ['NAXIS2', String(h)],
+      ...(dateObs ? [['DATE-OBS', `'${dateObs}'`]] : []), ['CTYPE1', "'HPLN-TAN'"], ['CTYPE2', "'HPLT-TAN'"],
+      ['CUNIT1', "'arcsec'"], ['CUNIT2', "'arcsec'"], ['CDELT1', '10.0'], ['CDELT2', '10.0'], ['CRPIX1', '100.5'],
+      ['CRPIX2', '90.5'], ['CRVAL1', '0.0'], ['CRVAL2', '0.0'], ['CROTA2', crota], ['RSUN_OBS', '950.0']];
+    return fitsFile(cards, Buffer.alloc(w * h, 100));
+  };
+  const north = async () => Number(await page.$eval('#north', (e) => e.value));
+  const pAt = (text) => Number(core.orientation(text).p);
+
+  test('a FITS picture\'s north from its solar coordinates follows the instant', async () => {
+    // With DATE-OBS: the Sun's pole up (CROTA2 0) puts north at -P; another
+    // instant typed puts it at that instant's -P, and says so.
+    await upload(file('dated.fits', wcsFits('0.0', '2024-05-01T12:00:00')));
+    assert.ok(angleDifference(await north(), -pAt('2024-05-01T12:00Z')) < 1e-3);
+    await typeInto('#instant', '2024-11-01T12:00Z');
+    assert.ok(angleDifference(await north(), -pAt('2024-11-01T12:00Z')) < 1e-3, String(await north()));
+    assert.match(await messageText(), /^North set to -?\d+\.\d\d° from the header's solar coordinates at 2024-11-01T12:00:00Z\.$/);
+    // Without DATE-OBS and without an instant, north waits for one; the
+    // header's turn of 10 degrees then gives north 10 degrees from -P.
+    await typeInto('#instant', '');
+    await typeInto('#north', '0');
+    await upload(file('undated.fits', wcsFits('10.0', null)));
+    assert.match(await messageText(), /north needs the instant: type it, and north follows from the header\.$/);
+    assert.equal(await north(), 0);
+    await typeInto('#instant', '2024-05-01T12:00Z');
+    const first = await north();
+    assert.ok(Math.abs(angleDifference(first, -pAt('2024-05-01T12:00Z')) - 10) < 1e-3, String(first));
+    await typeInto('#instant', '2024-11-01T12:00Z');
+    const second = await north();
+    assert.ok(angleDifference(second - first, pAt('2024-05-01T12:00Z') - pAt('2024-11-01T12:00Z')) < 1e-3, `${first} ${second}`);
+    // A north typed is the observer's: the instant changes it no more.
+    await typeInto('#north', '5');
+    await typeInto('#instant', '2024-05-01T12:00Z');
+    assert.equal(await north(), 5);
+    await typeInto('#north', '0');
+  });
+
+  test('a DATE-OBS that is no instant or a date alone, and an Exif month 13: said, #instant kept', async () => {
+    await typeInto('#instant', '2024-06-01T08:00Z');
+    for (const [dateObs, says] of [['2024-05-01 12:00:00', /the header's DATE-OBS "2024-05-01 12:00:00" is not a date and time the page reads: type the instant \(2024-06-01T08:00Z is kept\)/],
+      ['2024-05-01', /the header's DATE-OBS gives the date 2024-05-01 with no time of day: type the instant \(2024-06-01T08:00Z is kept\)/]]) {
+      await upload(file('dateobs.fits', wcsFits('0.0', dateObs)));
+      assert.match(await messageText(), says);
+      assert.equal(await page.$eval('#message', (e) => e.dataset.kind), 'error');
+      assert.equal(await page.$eval('#instant', (e) => e.value), '2024-06-01T08:00Z');
+    }
+    const data = await page.evaluate(() => {
+      const c = document.createElement('canvas');
+      c.width = 32;
+      c.height = 24;
+      c.getContext('2d').fillRect(0, 0, 32, 24);
+      return c.toDataURL('image/jpeg').split(',')[1];
+    });
+    await upload(file('month13.jpg', withExif(Buffer.from(data, 'base64'), exifSegment('2024:13:01 14:00:00', '+02:00'))));
+    assert.match(await messageText(), /the Exif time \S+ is not an instant \(.+\): type the instant\.$/);
+    assert.equal(await page.$eval('#message', (e) => e.dataset.kind), 'error');
+    assert.equal(await page.$eval('#instant', (e) => e.value), '2024-06-01T08:00Z');
+    await typeInto('#instant', '2024-05-01T12:00Z');
+  });
+});
+
 describe('files and fits the page refuses', () => {
   // A JPEG drawn by the browser, for the truncated one and the Exif data.
   async function browserJpeg() {
@@ -622,6 +823,8 @@ describe('files and fits the page refuses', () => {
     { name: 'cut.jpg', bytes: async () => { const j = await browserJpeg(); return j.subarray(0, j.length - 40); }, says: /JPEG file is truncated/ },
     { name: 'lying.fits', bytes: () => fitsFile(header16(1000, 1000), Buffer.alloc(5000, 7)), says: /FITS file is refused/ },
     { name: 'huge.png', bytes: () => claimedPng(20000, 20000), says: /20000 x 20000 pixels/ },
+    { name: 'wide.fits', bytes: () => fitsFile(header16(20000, 50), Buffer.alloc(20000 * 50, 9)),
+      says: /20000 x 50 pixels: the page takes at most 16384 on a side/ },
   ];
 
   for (const c of cases) {
@@ -674,13 +877,30 @@ describe('files and fits the page refuses', () => {
     });
   }
 
-  test('limb clicks on a line: their message, and no disc made up', async () => {
+  test('limb clicks on a line: their message, no disc made up, the disc before and the points kept', async () => {
     await upload(file('sky.png', greyPng(400, 300, (x, y) => 20 + ((x * 7 + y * 3) % 5))));
     await setMode('limb');
     for (const x of [50, 150, 250]) await clickPicture(x, 100);
     await page.click('#limb-fit');
     assert.match(await messageText(), /the points lie on a line/);
     assert.deepEqual(await discData(), {});
+    await page.click('#limb-clear');
+    // A disc through three points, then three more on a line: refused, the
+    // disc stays and so do the points, so that one more, off the line,
+    // gives the circle through all four (one point alone would give none).
+    for (const [x, y] of [[100, 150], [200, 50], [300, 150]]) await clickPicture(x, y);
+    await page.click('#limb-fit');
+    const disc = await discData();
+    assert.ok(Math.abs(Number(disc.cx) - 200) < 2 && Math.abs(Number(disc.r) - 100) < 2, JSON.stringify(disc));
+    for (const x of [50, 150, 250]) await clickPicture(x, 100);
+    await page.click('#limb-fit');
+    assert.match(await messageText(), /the points lie on a line/);
+    assert.deepEqual(await discData(), disc);
+    await clickPicture(150, 200);
+    assert.match(await messageText(), /^4 limb points/);
+    await page.click('#limb-fit');
+    assert.match(await messageText(), /^The circle through the limb points: radius/);
+    assert.notDeepEqual(await discData(), disc);
     await page.click('#limb-clear');
   });
 
