@@ -1,0 +1,193 @@
+// sunpole-ephemeris -o FILE where the rows are copied into FILE (a file of
+// several names, or another user's file): the copy reserves its space
+// before it changes a byte, so a full disk leaves FILE as it was; a copy
+// that fails after that keeps the temporary file with every row and names
+// it in the error line; a copy into a longer file cuts it to the rows.
+//
+// The small disk is a tmpfs of 256 KiB mounted for the test (root on
+// Linux; skipped where mounting is not permitted); the failure after the
+// reservation comes from a preloaded library that fails every write on the
+// descriptor given space.  The rows expected are those the command writes
+// to standard output without -o.
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/ephemeris_tool_runs.h"
+#include "tests/support/process.h"
+
+using namespace sunpole::tests;
+
+namespace {
+
+constexpr uid_t Nobody = 65534;
+constexpr gid_t NoGroup = 65534;
+
+bool CanActAsNobody() { return geteuid() == 0 && access("/usr/bin/setpriv", X_OK) == 0; }
+
+// Script by bash in Folder, where "as_nobody" runs a command as the user
+// nobody with the group nogroup alone.
+RunResult ShellIn(const std::string& Folder, const std::string& Script) {
+  return Shell("as_nobody() { /usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups \"$@\"; }; "
+               "cd " + Folder + " && " + Script);
+}
+
+// The rows of a range of two months at a step of 40 minutes: more than
+// half of the small disk, so that they fit on it once beside a small file
+// but not twice.
+const std::vector<std::string> LongRange = {"--from", "2020-01-01", "--to", "2020-03-01", "--step", "40m"};
+constexpr std::size_t SmallDisk = 256 * 1024;
+
+std::string Joined(const std::vector<std::string>& Args) {
+  std::string Text;
+  for (const std::string& A : Args) Text += " " + A;
+  return Text;
+}
+
+// Who writes the file and why the rows are copied into it.
+struct CopyCase {
+  const char* Label;
+  bool AsNobody;  // nobody writes root's file "old.txt"; else root writes
+                  // "other.txt", a second name of "old.txt"
+};
+
+class CopyTest : public OutputFileTest, public testing::WithParamInterface<CopyCase> {
+ protected:
+  // The file the command writes, prepared as the case says, and the
+  // script prefix that runs the command.
+  std::string Prepare() {
+    if (GetParam().AsNobody) {
+      EXPECT_EQ(chmod(Disk.c_str(), 0777), 0);
+      EXPECT_EQ(chmod((Disk + "/old.txt").c_str(), 0666), 0);
+      return "old.txt";
+    }
+    EXPECT_EQ(link((Disk + "/old.txt").c_str(), (Disk + "/other.txt").c_str()), 0);
+    return "other.txt";
+  }
+  std::string Runner() const { return GetParam().AsNobody ? "as_nobody " : ""; }
+  std::vector<std::string> Names() const {
+    return GetParam().AsNobody ? std::vector<std::string>{"old.txt"}
+                               : std::vector<std::string>{"old.txt", "other.txt"};
+  }
+  bool Skipped() const { return Launched() || (GetParam().AsNobody && !CanActAsNobody()); }
+
+  void TearDown() override {
+    if (Mounted) umount(Disk.c_str());
+    for (const std::string& Name : FilesIn(Disk)) std::remove((Disk + "/" + Name).c_str());
+    rmdir(Disk.c_str());
+    OutputFileTest::TearDown();
+  }
+
+  // The folder of the test's files: Folder/disk, a small tmpfs when
+  // Small, with old.txt in it holding OldText.  Returned: false where the
+  // mount is not permitted.
+  bool MakeDisk(bool Small) {
+    Disk = Folder + "/disk";
+    if (mkdir(Disk.c_str(), 0755) != 0) return false;
+    if (Small) {
+      const std::string Options = "size=" + std::to_string(SmallDisk);
+      if (mount("tmpfs", Disk.c_str(), "tmpfs", 0, Options.c_str()) != 0) return false;
+      Mounted = true;
+    }
+    WriteFile(Disk + "/old.txt", OldText);
+    return true;
+  }
+
+  std::string Disk;
+  bool Mounted = false;
+};
+
+// The disk holds the rows once beside the old file, not twice: the copy is
+// refused before it begins, every name keeps the old bytes, the temporary
+// file is gone, and the one error line gives the reason.
+TEST_P(CopyTest, FullDiskLeavesTheFileAsItWas) {
+  if (Skipped()) GTEST_SKIP() << "needs Linux, and root to act as nobody";
+  if (!MakeDisk(true)) GTEST_SKIP() << "mounting a tmpfs is not permitted: " << std::strerror(errno);
+  const RunResult Expected = Execute(LongRange);
+  ASSERT_EQ(Expected.ExitCode, 0);
+  ASSERT_GT(Expected.Out.size(), SmallDisk / 2);
+  ASSERT_LT(Expected.Out.size() + 8192, SmallDisk);
+  const std::string Target = Prepare();
+
+  const RunResult R = ShellIn(Disk, Runner() + "\"$0\"" + Joined(LongRange) + " -o " + Target);
+  EXPECT_EQ(R.Out, "");
+  EXPECT_EQ(R.Err, "sunpole-ephemeris: -o " + Target + ": cannot write: No space left on device\n");
+  EXPECT_EQ(R.ExitCode, 1);
+  for (const std::string& Name : Names()) EXPECT_EQ(ReadFile(Disk + "/" + Name), OldText) << Name;
+  EXPECT_EQ(FilesIn(Disk), Names());
+}
+
+// Every write into the file fails once its space is granted: the file may
+// be part written, so the temporary file stays with every row, this
+// user's own and without the set-ID bits of a file it could not take the
+// owner of, and the error line names it.
+TEST_P(CopyTest, FailureAfterTheReservationKeepsTheRows) {
+  if (Skipped()) GTEST_SKIP() << "needs Linux, and root to act as nobody";
+  ASSERT_TRUE(MakeDisk(false));
+  const RunResult Expected = Execute({"2019-02-03"});
+  ASSERT_EQ(Expected.ExitCode, 0);
+  const std::string Target = Prepare();
+  if (GetParam().AsNobody) {
+    ASSERT_EQ(chmod((Disk + "/old.txt").c_str(), 06666), 0);
+  }
+
+  const RunResult R = ShellIn(Disk, "ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD=" SUNPOLE_WRITE_FAILS_AFTER_RESERVE
+                                    " " + Runner() + "\"$0\" 2019-02-03 -o " + Target);
+  EXPECT_EQ(R.Out, "");
+  const std::regex Line("sunpole-ephemeris: -o " + Target +
+                        ": cannot write: Input/output error; the rows are in (\\." + Target +
+                        "\\.[A-Za-z0-9]{6})\n");
+  std::smatch Kept;
+  ASSERT_TRUE(std::regex_match(R.Err, Kept, Line)) << R.Err;
+  EXPECT_EQ(R.ExitCode, 1);
+  const std::string Temporary = Disk + "/" + Kept[1].str();
+  EXPECT_EQ(ReadFile(Temporary), Expected.Out);
+  std::vector<std::string> Files = Names();
+  Files.insert(Files.begin(), Kept[1].str());
+  EXPECT_EQ(FilesIn(Disk), Files);
+  if (GetParam().AsNobody) {
+    struct stat Seen {};
+    ASSERT_EQ(stat(Temporary.c_str(), &Seen), 0);
+    EXPECT_EQ(Seen.st_uid, Nobody);
+    EXPECT_EQ(Seen.st_gid, NoGroup);
+    EXPECT_EQ(Seen.st_mode & 07777, 0666u);
+  }
+}
+
+// A file longer than the rows: every name ends with the rows, the old
+// bytes beyond them cut.
+TEST_P(CopyTest, LongerFileIsCutToTheRows) {
+  if (Skipped()) GTEST_SKIP() << "needs Linux, and root to act as nobody";
+  ASSERT_TRUE(MakeDisk(false));
+  const RunResult Expected = Execute({"2019-02-03"});
+  ASSERT_EQ(Expected.ExitCode, 0);
+  const std::string Target = Prepare();
+  const std::string Longer(4 * Expected.Out.size(), 'x');
+  WriteFile(Disk + "/old.txt", Longer);
+
+  const RunResult R = ShellIn(Disk, Runner() + "\"$0\" 2019-02-03 -o " + Target);
+  EXPECT_EQ(R.Out, "");
+  EXPECT_EQ(R.Err, "");
+  EXPECT_EQ(R.ExitCode, 0);
+  for (const std::string& Name : Names()) EXPECT_EQ(ReadFile(Disk + "/" + Name), Expected.Out) << Name;
+  EXPECT_EQ(FilesIn(Disk), Names());
+  struct stat Seen {};
+  ASSERT_EQ(stat((Disk + "/old.txt").c_str(), &Seen), 0);
+  EXPECT_EQ(Seen.st_uid, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Copies, CopyTest,
+                         testing::Values(CopyCase{"HardLink", false}, CopyCase{"AnotherOwner", true}),
+                         [](const testing::TestParamInfo<CopyCase>& Info) { return Info.param.Label; });
+
+}  // namespace
