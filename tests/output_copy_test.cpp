@@ -190,4 +190,63 @@ INSTANTIATE_TEST_SUITE_P(Copies, CopyTest,
                          testing::Values(CopyCase{"HardLink", false}, CopyCase{"AnotherOwner", true}),
                          [](const testing::TestParamInfo<CopyCase>& Info) { return Info.param.Label; });
 
+// The name of the file swapped, while the rows are written, for what the
+// case makes there.
+struct SwapCase {
+  const char* Label;
+  bool Link;  // a symbolic link to a file of two names elsewhere; else a FIFO
+};
+
+class SwapTest : public OutputFileTest, public testing::WithParamInterface<SwapCase> {};
+
+// other.txt, a second name of old.txt when the run starts, is another
+// thing when the rows are complete: the rows take the name by a rename,
+// and nothing is written through it: the file the link leads to keeps its
+// bytes, and no reader of the FIFO is waited for.
+TEST_P(SwapTest, NameSwappedDuringTheRunIsReplaced) {
+  if (Launched()) GTEST_SKIP() << "POSIX links and FIFOs";
+  const RunResult Expected = Execute({"2019-02-03"});
+  ASSERT_EQ(Expected.ExitCode, 0);
+  const std::string Other = Folder + "/other.txt";
+  const std::string Elsewhere = Folder + "/elsewhere.txt";
+  ASSERT_EQ(link(Old.c_str(), Other.c_str()), 0);
+  const std::string ElsewhereText = "kept where the link leads\n";
+  WriteFile(Elsewhere, ElsewhereText);
+  ASSERT_EQ(link(Elsewhere.c_str(), (Folder + "/elsewhere2.txt").c_str()), 0);
+
+  StartedProgram Started = Start({"-o", Other, "-"}, Output::Captured);
+  ASSERT_GE(Started.Pid, 0);
+  // The temporary file is made once the target has been looked at.
+  bool Begun = false;
+  for (int Wait = 0; Wait < 2000 && !Begun; ++Wait) {
+    for (const std::string& Name : FilesIn(Folder)) Begun = Begun || Name.rfind(".other.txt.", 0) == 0;
+    if (!Begun) usleep(10000);
+  }
+  EXPECT_TRUE(Begun);
+  const std::string Swap = Folder + "/swap";
+  if (GetParam().Link) {
+    ASSERT_EQ(symlink("elsewhere.txt", Swap.c_str()), 0);
+  } else {
+    ASSERT_EQ(mkfifo(Swap.c_str(), 0644), 0);
+  }
+  ASSERT_EQ(rename(Swap.c_str(), Other.c_str()), 0);
+
+  const RunResult R = FinishProgram(Started, "2019-02-03\n");
+  EXPECT_EQ(R.Out, "");
+  EXPECT_EQ(R.Err, "");
+  EXPECT_EQ(R.ExitCode, 0);
+  struct stat Seen {};
+  ASSERT_EQ(lstat(Other.c_str(), &Seen), 0);
+  EXPECT_TRUE(S_ISREG(Seen.st_mode));
+  EXPECT_EQ(Seen.st_nlink, 1u);
+  EXPECT_EQ(ReadFile(Other), Expected.Out);
+  EXPECT_EQ(ReadFile(Old), OldText);
+  EXPECT_EQ(ReadFile(Elsewhere), ElsewhereText);
+  EXPECT_EQ(FilesIn(Folder), (std::vector<std::string>{"elsewhere.txt", "elsewhere2.txt", "old.txt", "other.txt"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Swaps, SwapTest,
+                         testing::Values(SwapCase{"LinkToAFileOfTwoNames", true}, SwapCase{"Fifo", false}),
+                         [](const testing::TestParamInfo<SwapCase>& Info) { return Info.param.Label; });
+
 }  // namespace
