@@ -190,6 +190,40 @@ INSTANTIATE_TEST_SUITE_P(Copies, CopyTest,
                          testing::Values(CopyCase{"HardLink", false}, CopyCase{"AnotherOwner", true}),
                          [](const testing::TestParamInfo<CopyCase>& Info) { return Info.param.Label; });
 
+// The folder made read-only for nobody while nobody's rows are written:
+// the copy into the file of two names is done, but the temporary file
+// cannot be removed after it, which a warning line says.
+TEST_F(OutputFileTest, TemporaryFileThatCannotBeRemovedIsSaid) {
+  if (Launched() || !CanActAsNobody()) GTEST_SKIP() << "needs root on Linux to act as nobody";
+  const RunResult Expected = Execute({"2019-02-03"});
+  ASSERT_EQ(Expected.ExitCode, 0);
+  const std::string Disk = Folder + "/disk";
+  ASSERT_EQ(mkdir(Disk.c_str(), 0777), 0);
+  ASSERT_EQ(chmod(Disk.c_str(), 0777), 0);
+  WriteFile(Disk + "/old.txt", OldText);
+  ASSERT_EQ(chmod((Disk + "/old.txt").c_str(), 0666), 0);
+  ASSERT_EQ(link((Disk + "/old.txt").c_str(), (Disk + "/other.txt").c_str()), 0);
+  ASSERT_EQ(mkfifo((Folder + "/in").c_str(), 0600), 0);
+
+  // The rows come from standard input once the temporary file is there.
+  const RunResult R = ShellIn(Disk,
+                              "true; as_nobody \"$0\" -o other.txt - < ../in 2> ../err & exec 3> ../in; "
+                              "for i in $(seq 2000); do ls -A | grep -q '^[.]other[.]txt[.]' && break; sleep 0.01; done; "
+                              "chmod 0555 .; echo 2019-02-03 >&3; exec 3>&-; wait $!; echo \"exit $?\"");
+  ASSERT_EQ(chmod(Disk.c_str(), 0755), 0);
+  EXPECT_EQ(R.Out, "exit 0\n");
+  const std::vector<std::string> Files = FilesIn(Disk);
+  ASSERT_EQ(Files.size(), 3u);
+  const std::string Left = Files[0];
+  EXPECT_EQ(Left.rfind(".other.txt.", 0), 0u) << Left;
+  EXPECT_EQ(ReadFile(Folder + "/err"),
+            "sunpole-ephemeris: -o other.txt: warning: cannot remove " + Left + ": Permission denied\n");
+  EXPECT_EQ(ReadFile(Disk + "/old.txt"), Expected.Out);
+  EXPECT_EQ(ReadFile(Disk + "/other.txt"), Expected.Out);
+  for (const std::string& Name : Files) std::remove((Disk + "/" + Name).c_str());
+  rmdir(Disk.c_str());
+}
+
 // The name of the file swapped, while the rows are written, for what the
 // case makes there.
 struct SwapCase {
