@@ -14,10 +14,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -144,16 +144,21 @@ TEST_P(CopyTest, FailureAfterTheReservationKeepsTheRows) {
   const RunResult R = ShellIn(Disk, "ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD=" SUNPOLE_WRITE_FAILS_AFTER_RESERVE
                                     " " + Runner() + "\"$0\" 2019-02-03 -o " + Target);
   EXPECT_EQ(R.Out, "");
-  const std::regex Line("sunpole-ephemeris: -o " + Target +
-                        ": cannot write: Input/output error; the rows are in (\\." + Target +
-                        "\\.[A-Za-z0-9]{6})\n");
-  std::smatch Kept;
-  ASSERT_TRUE(std::regex_match(R.Err, Kept, Line)) << R.Err;
+  // The line, with the name of the temporary file: "." Target "." and six
+  // letters or digits.
+  const std::string Start = "sunpole-ephemeris: -o " + Target +
+                            ": cannot write: Input/output error; the rows are in ";
+  const std::string Prefix = "." + Target + ".";
+  ASSERT_EQ(R.Err.rfind(Start + Prefix, 0), 0u) << R.Err;
+  const std::string Name = R.Err.substr(Start.size(), R.Err.size() - Start.size() - 1);
+  ASSERT_EQ(R.Err.back(), '\n');
+  ASSERT_EQ(Name.size(), Prefix.size() + 6) << Name;
+  for (const char C : Name.substr(Prefix.size())) EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(C))) << Name;
   EXPECT_EQ(R.ExitCode, 1);
-  const std::string Temporary = Disk + "/" + Kept[1].str();
+  const std::string Temporary = Disk + "/" + Name;
   EXPECT_EQ(ReadFile(Temporary), Expected.Out);
   std::vector<std::string> Files = Names();
-  Files.insert(Files.begin(), Kept[1].str());
+  Files.insert(Files.begin(), Name);
   EXPECT_EQ(FilesIn(Disk), Files);
   if (GetParam().AsNobody) {
     struct stat Seen {};
