@@ -322,7 +322,8 @@ Placed CopyInto(const std::string& From, int Out) {
     // Whatever part was reserved beyond the old end is given back.
     struct stat After;
     Placed Outcome = Placed::Untouched;
-    if (fstat(Out, &After) != 0 || (After.st_size != Before.st_size && ftruncate(Out, Before.st_size) != 0))
+    if (fstat(Out, &After) != 0 ||
+        (After.st_size != Before.st_size && ftruncate(Out, Before.st_size) != 0))
       Outcome = Placed::Kept;
     close(In);
     errno = Refused;
@@ -355,16 +356,18 @@ Placed CopyInto(const std::string& From, int Out) {
 //
 // Returned: the descriptor, open for writing at offset 0; -1 with errno 0
 // where the name is to be renamed over (one name, the same owner and
-// group; a file no longer there, or no longer a regular file); -1 with
-// errno set where the file cannot be opened.
+// group; nothing there any more, or no longer the regular file seen); -1
+// with errno set where the file cannot be opened.
 int CopyTarget(const std::string& From, const std::string& To) {
   struct stat Named, Temporary;
-  if (lstat(To.c_str(), &Named) != 0 || !S_ISREG(Named.st_mode) || stat(From.c_str(), &Temporary) != 0) {
+  if (lstat(To.c_str(), &Named) != 0 || !S_ISREG(Named.st_mode) ||
+      stat(From.c_str(), &Temporary) != 0) {
     errno = 0;
     return -1;
   }
   const auto Copied = [&Temporary](const struct stat& Target) {
-    return Target.st_nlink > 1 || Target.st_uid != Temporary.st_uid || Target.st_gid != Temporary.st_gid;
+    return Target.st_nlink > 1 || Target.st_uid != Temporary.st_uid ||
+           Target.st_gid != Temporary.st_gid;
   };
   if (!Copied(Named)) {
     errno = 0;
@@ -380,8 +383,8 @@ int CopyTarget(const std::string& From, const std::string& To) {
   int Error = 0;
   if (fstat(Fd, &Opened) != 0) {
     Error = errno;
-  } else if (S_ISREG(Opened.st_mode) && Opened.st_dev == Named.st_dev && Opened.st_ino == Named.st_ino &&
-             Copied(Opened)) {
+  } else if (S_ISREG(Opened.st_mode) && Opened.st_dev == Named.st_dev &&
+             Opened.st_ino == Named.st_ino && Copied(Opened)) {
     const int Flags = fcntl(Fd, F_GETFL);
     if (Flags >= 0 && fcntl(Fd, F_SETFL, Flags & ~O_NONBLOCK) == 0) return Fd;
     Error = errno;
@@ -396,7 +399,8 @@ int CopyTarget(const std::string& From, const std::string& To) {
 
 Placed RenameOver(const std::string& From, const std::string& To) {
 #ifdef _WIN32
-  return MoveFileExA(From.c_str(), To.c_str(), MOVEFILE_REPLACE_EXISTING) != 0 ? Placed::Done : Placed::Untouched;
+  return MoveFileExA(From.c_str(), To.c_str(), MOVEFILE_REPLACE_EXISTING) != 0 ? Placed::Done
+                                                                               : Placed::Untouched;
 #else
   const TerminatingSignalsBlocked Blocked;
   const int Out = CopyTarget(From, To);

@@ -414,10 +414,12 @@ int RunToolRequest(const ToolRequest& Request, const ToolStreams& Streams) {
     switch (Outcome) {
       case Placed::Done: return Code;
       case Placed::DoneButLeft:
-        ReportError(Streams.Error, ToolName, What, "warning: cannot remove " + Temporary + ": " + Reason);
+        ReportError(Streams.Error, ToolName, What,
+                    "warning: cannot remove " + Temporary + ": " + Reason);
         return Code;
       case Placed::Kept:
-        ReportError(Streams.Error, ToolName, What, "cannot write: " + Reason + "; the rows are in " + Temporary);
+        ReportError(Streams.Error, ToolName, What,
+                    "cannot write: " + Reason + "; the rows are in " + Temporary);
         return ExitWriteFailure;
       case Placed::Untouched:
         ReportError(Streams.Error, ToolName, What, "cannot write: " + Reason);

@@ -38,14 +38,16 @@ bool CanActAsNobody() { return geteuid() == 0 && access("/usr/bin/setpriv", X_OK
 // Script by bash in Folder, where "as_nobody" runs a command as the user
 // nobody with the group nogroup alone.
 RunResult ShellIn(const std::string& Folder, const std::string& Script) {
-  return Shell("as_nobody() { /usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups \"$@\"; }; "
-               "cd " + Folder + " && " + Script);
+  const std::string AsNobody =
+      "as_nobody() { /usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups \"$@\"; }; ";
+  return Shell(AsNobody + "cd " + Folder + " && " + Script);
 }
 
 // The rows of a range of two months at a step of 40 minutes: more than
 // half of the small disk, so that they fit on it once beside a small file
 // but not twice.
-const std::vector<std::string> LongRange = {"--from", "2020-01-01", "--to", "2020-03-01", "--step", "40m"};
+const std::vector<std::string> LongRange = {"--from",     "2020-01-01", "--to",
+                                            "2020-03-01", "--step",     "40m"};
 constexpr std::size_t SmallDisk = 256 * 1024;
 
 std::string Joined(const std::vector<std::string>& Args) {
@@ -112,7 +114,8 @@ class CopyTest : public OutputFileTest, public testing::WithParamInterface<CopyC
 // file is gone, and the one error line gives the reason.
 TEST_P(CopyTest, FullDiskLeavesTheFileAsItWas) {
   if (Skipped()) GTEST_SKIP() << "needs Linux, and root to act as nobody";
-  if (!MakeDisk(true)) GTEST_SKIP() << "mounting a tmpfs is not permitted: " << std::strerror(errno);
+  if (!MakeDisk(true))
+    GTEST_SKIP() << "mounting a tmpfs is not permitted: " << std::strerror(errno);
   const RunResult Expected = Execute(LongRange);
   ASSERT_EQ(Expected.ExitCode, 0);
   ASSERT_GT(Expected.Out.size(), SmallDisk / 2);
@@ -141,19 +144,22 @@ TEST_P(CopyTest, FailureAfterTheReservationKeepsTheRows) {
     ASSERT_EQ(chmod((Disk + "/old.txt").c_str(), 06666), 0);
   }
 
-  const RunResult R = ShellIn(Disk, "ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD=" SUNPOLE_WRITE_FAILS_AFTER_RESERVE
-                                    " " + Runner() + "\"$0\" 2019-02-03 -o " + Target);
+  // The sanitizers' runtime need not come first with the library preloaded.
+  const std::string Preload =
+      "ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD=" SUNPOLE_WRITE_FAILS_AFTER_RESERVE " ";
+  const RunResult R = ShellIn(Disk, Preload + Runner() + "\"$0\" 2019-02-03 -o " + Target);
   EXPECT_EQ(R.Out, "");
   // The line, with the name of the temporary file: "." Target "." and six
   // letters or digits.
-  const std::string Start = "sunpole-ephemeris: -o " + Target +
-                            ": cannot write: Input/output error; the rows are in ";
+  const std::string Start =
+      "sunpole-ephemeris: -o " + Target + ": cannot write: Input/output error; the rows are in ";
   const std::string Prefix = "." + Target + ".";
   ASSERT_EQ(R.Err.rfind(Start + Prefix, 0), 0u) << R.Err;
   const std::string Name = R.Err.substr(Start.size(), R.Err.size() - Start.size() - 1);
   ASSERT_EQ(R.Err.back(), '\n');
   ASSERT_EQ(Name.size(), Prefix.size() + 6) << Name;
-  for (const char C : Name.substr(Prefix.size())) EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(C))) << Name;
+  for (const char C : Name.substr(Prefix.size()))
+    EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(C))) << Name;
   EXPECT_EQ(R.ExitCode, 1);
   const std::string Temporary = Disk + "/" + Name;
   EXPECT_EQ(ReadFile(Temporary), Expected.Out);
@@ -184,16 +190,17 @@ TEST_P(CopyTest, LongerFileIsCutToTheRows) {
   EXPECT_EQ(R.Out, "");
   EXPECT_EQ(R.Err, "");
   EXPECT_EQ(R.ExitCode, 0);
-  for (const std::string& Name : Names()) EXPECT_EQ(ReadFile(Disk + "/" + Name), Expected.Out) << Name;
+  for (const std::string& Name : Names())
+    EXPECT_EQ(ReadFile(Disk + "/" + Name), Expected.Out) << Name;
   EXPECT_EQ(FilesIn(Disk), Names());
   struct stat Seen {};
   ASSERT_EQ(stat((Disk + "/old.txt").c_str(), &Seen), 0);
   EXPECT_EQ(Seen.st_uid, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Copies, CopyTest,
-                         testing::Values(CopyCase{"HardLink", false}, CopyCase{"AnotherOwner", true}),
-                         [](const testing::TestParamInfo<CopyCase>& Info) { return Info.param.Label; });
+INSTANTIATE_TEST_SUITE_P(
+    Copies, CopyTest, testing::Values(CopyCase{"HardLink", false}, CopyCase{"AnotherOwner", true}),
+    [](const testing::TestParamInfo<CopyCase>& Info) { return Info.param.Label; });
 
 // The folder made read-only for nobody while nobody's rows are written:
 // the copy into the file of two names is done, but the temporary file
@@ -211,18 +218,19 @@ TEST_F(OutputFileTest, TemporaryFileThatCannotBeRemovedIsSaid) {
   ASSERT_EQ(mkfifo((Folder + "/in").c_str(), 0600), 0);
 
   // The rows come from standard input once the temporary file is there.
-  const RunResult R = ShellIn(Disk,
-                              "true; as_nobody \"$0\" -o other.txt - < ../in 2> ../err & exec 3> ../in; "
-                              "for i in $(seq 2000); do ls -A | grep -q '^[.]other[.]txt[.]' && break; sleep 0.01; done; "
-                              "chmod 0555 .; echo 2019-02-03 >&3; exec 3>&-; wait $!; echo \"exit $?\"");
+  const RunResult R = ShellIn(
+      Disk,
+      "true; as_nobody \"$0\" -o other.txt - < ../in 2> ../err & exec 3> ../in; "
+      "for i in $(seq 2000); do ls -A | grep -q '^[.]other[.]txt[.]' && break; sleep 0.01; done; "
+      "chmod 0555 .; echo 2019-02-03 >&3; exec 3>&-; wait $!; echo \"exit $?\"");
   ASSERT_EQ(chmod(Disk.c_str(), 0755), 0);
   EXPECT_EQ(R.Out, "exit 0\n");
   const std::vector<std::string> Files = FilesIn(Disk);
   ASSERT_EQ(Files.size(), 3u);
   const std::string Left = Files[0];
   EXPECT_EQ(Left.rfind(".other.txt.", 0), 0u) << Left;
-  EXPECT_EQ(ReadFile(Folder + "/err"),
-            "sunpole-ephemeris: -o other.txt: warning: cannot remove " + Left + ": Permission denied\n");
+  EXPECT_EQ(ReadFile(Folder + "/err"), "sunpole-ephemeris: -o other.txt: warning: cannot remove " +
+                                           Left + ": Permission denied\n");
   EXPECT_EQ(ReadFile(Disk + "/old.txt"), Expected.Out);
   EXPECT_EQ(ReadFile(Disk + "/other.txt"), Expected.Out);
   for (const std::string& Name : Files) std::remove((Disk + "/" + Name).c_str());
@@ -258,7 +266,8 @@ TEST_P(SwapTest, NameSwappedDuringTheRunIsReplaced) {
   // The temporary file is made once the target has been looked at.
   bool Begun = false;
   for (int Wait = 0; Wait < 2000 && !Begun; ++Wait) {
-    for (const std::string& Name : FilesIn(Folder)) Begun = Begun || Name.rfind(".other.txt.", 0) == 0;
+    for (const std::string& Name : FilesIn(Folder))
+      Begun = Begun || Name.rfind(".other.txt.", 0) == 0;
     if (!Begun) usleep(10000);
   }
   EXPECT_TRUE(Begun);
@@ -281,11 +290,15 @@ TEST_P(SwapTest, NameSwappedDuringTheRunIsReplaced) {
   EXPECT_EQ(ReadFile(Other), Expected.Out);
   EXPECT_EQ(ReadFile(Old), OldText);
   EXPECT_EQ(ReadFile(Elsewhere), ElsewhereText);
-  EXPECT_EQ(FilesIn(Folder), (std::vector<std::string>{"elsewhere.txt", "elsewhere2.txt", "old.txt", "other.txt"}));
+  EXPECT_EQ(FilesIn(Folder),
+            (std::vector<std::string>{"elsewhere.txt", "elsewhere2.txt", "old.txt", "other.txt"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Swaps, SwapTest,
-                         testing::Values(SwapCase{"LinkToAFileOfTwoNames", true}, SwapCase{"Fifo", false}),
-                         [](const testing::TestParamInfo<SwapCase>& Info) { return Info.param.Label; });
+                         testing::Values(SwapCase{"LinkToAFileOfTwoNames", true},
+                                         SwapCase{"Fifo", false}),
+                         [](const testing::TestParamInfo<SwapCase>& Info) {
+                           return Info.param.Label;
+                         });
 
 }  // namespace
