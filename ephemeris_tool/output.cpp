@@ -3,7 +3,7 @@
 // line, and the file of -o, written beside its target and renamed over it
 // once complete (or copied into it, where a rename would part the target
 // from its other names or its owner), or removed when the run fails or a
-// signal ends it.
+// signal ends it (kept only where a failed copy has touched the target).
 
 #include "tool_internal.h"
 
@@ -142,21 +142,27 @@ int CreateTemporaryBeside(const std::string& Target, std::string& Path) {
   if (Fd < 0) return Fd;
   // The owner, group and permissions of the file replaced, or the
   // permissions of a new file.  Taking the owner needs the privilege to
-  // give files away; where it fails, RenameOver copies instead.  The mode
-  // is set after the owner, which may clear the set-user-ID bits.
+  // give files away; where it fails, RenameOver copies instead, and the
+  // temporary file, this user's own, takes the permissions without the
+  // set-user-ID, set-group-ID and sticky bits.  The mode is set after the
+  // owner, which may clear the set-user-ID bits.
   struct stat Old;
   mode_t Mode = 0;
   if (stat(Target.c_str(), &Old) == 0) {
     Mode = Old.st_mode & 07777;
-    if (fchown(Fd, Old.st_uid, Old.st_gid) != 0) {
-      // Kept as it is: the file is copied into its target.
-    }
+    if (fchown(Fd, Old.st_uid, Old.st_gid) != 0) Mode &= 0777;
   } else {
     const mode_t Mask = umask(0);
     umask(Mask);
     Mode = 0666 & ~Mask;
   }
-  fchmod(Fd, Mode);
+  if (fchmod(Fd, Mode) != 0) {
+    const int Error = errno;
+    close(Fd);
+    RemoveTemporary(Path);
+    errno = Error;
+    return -1;
+  }
   return Fd;
 #endif
 }
@@ -292,30 +298,36 @@ int OpenInPlace(const std::string& Target) {
 #ifndef _WIN32
 namespace {
 
-// Whether the file From, once complete, must be copied into the regular
-// file To rather than renamed over it: To has more names than this one
-// (hard links), which a rename would leave with the old bytes, or an owner
-// or group that From could not take.
-bool CopiedRatherThanRenamed(const std::string& From, const std::string& To) {
-  struct stat Target, Temporary;
-  if (stat(To.c_str(), &Target) != 0 || !S_ISREG(Target.st_mode)) return false;
-  if (stat(From.c_str(), &Temporary) != 0) return false;
-  return Target.st_nlink > 1 || Target.st_uid != Temporary.st_uid || Target.st_gid != Temporary.st_gid;
-}
-
-// The bytes of the file From written over those of To, which is cut to
-// them; To keeps its names, owner and permissions.
+// The bytes of the file From written over those of the regular file open
+// on Out, which is cut to them; the file keeps its names, owner and
+// permissions.  The space is reserved first, so that a full disk or quota
+// refuses the copy before a byte of the file has changed (where the
+// filesystem cannot reserve, the copy goes on without).
 //
-// Returned: true when done; false with errno set
-bool CopyInto(const std::string& From, const std::string& To) {
-  const int In = open(From.c_str(), O_RDONLY);
-  if (In < 0) return false;
-  int Out = open(To.c_str(), O_WRONLY | O_TRUNC);
-  if (Out < 0) {
+// Returned: Placed::Done; Placed::Untouched with errno set when the file
+// is as it was; Placed::Kept with errno set when it may be part written.
+Placed CopyInto(const std::string& From, int Out) {
+  const int In = open(From.c_str(), O_RDONLY | O_CLOEXEC);
+  if (In < 0) return Placed::Untouched;
+  struct stat Source, Before;
+  if (fstat(In, &Source) != 0 || fstat(Out, &Before) != 0) {
     const int Error = errno;
     close(In);
     errno = Error;
-    return false;
+    return Placed::Untouched;
+  }
+  const off_t Size = Source.st_size;
+  const int Refused = Size > 0 ? posix_fallocate(Out, 0, Size) : 0;
+  if (Refused != 0 && Refused != EOPNOTSUPP && Refused != EINVAL) {
+    // Whatever part was reserved beyond the old end is given back.
+    struct stat After;
+    Placed Outcome = Placed::Untouched;
+    if (fstat(Out, &After) != 0 ||
+        (After.st_size != Before.st_size && ftruncate(Out, Before.st_size) != 0))
+      Outcome = Placed::Kept;
+    close(In);
+    errno = Refused;
+    return Outcome;
   }
   char Buffer[65536];
   int Error = 0;
@@ -326,31 +338,97 @@ bool CopyInto(const std::string& From, const std::string& To) {
       if (Got < 0) Error = errno;
       break;
     }
-    if (!WriteAll(ByteSink{WriteFd, &Out}, Buffer, static_cast<std::size_t>(Got), Error))
-      break;
+    int Fd = Out;
+    if (!WriteAll(ByteSink{WriteFd, &Fd}, Buffer, static_cast<std::size_t>(Got), Error)) break;
   }
   close(In);
-  if (close(Out) != 0 && Error == 0) Error = errno;
+  if (Error == 0 && ftruncate(Out, Size) != 0) Error = errno;
   errno = Error;
-  return Error == 0;
+  return Error == 0 ? Placed::Done : Placed::Kept;
+}
+
+// The regular file To open for the copy, where the complete file From
+// must be copied into it rather than renamed over it: To has more names
+// than this one (hard links), which a rename would leave with the old
+// bytes, or an owner or group that From could not take.  The name is
+// opened once, without following a link and without waiting on a FIFO,
+// and the descriptor must be the very regular file seen on the name.
+//
+// Returned: the descriptor, open for writing at offset 0; -1 with errno 0
+// where the name is to be renamed over (one name, the same owner and
+// group; nothing there any more, or no longer the regular file seen); -1
+// with errno set where the file cannot be opened.
+int CopyTarget(const std::string& From, const std::string& To) {
+  struct stat Named, Temporary;
+  if (lstat(To.c_str(), &Named) != 0 || !S_ISREG(Named.st_mode) ||
+      stat(From.c_str(), &Temporary) != 0) {
+    errno = 0;
+    return -1;
+  }
+  const auto Copied = [&Temporary](const struct stat& Target) {
+    return Target.st_nlink > 1 || Target.st_uid != Temporary.st_uid ||
+           Target.st_gid != Temporary.st_gid;
+  };
+  if (!Copied(Named)) {
+    errno = 0;
+    return -1;
+  }
+  const int Fd = open(To.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+  if (Fd < 0) {
+    // Gone, a link now, or a FIFO without a reader.
+    if (errno == ENOENT || errno == ELOOP || errno == ENXIO) errno = 0;
+    return -1;
+  }
+  struct stat Opened;
+  int Error = 0;
+  if (fstat(Fd, &Opened) != 0) {
+    Error = errno;
+  } else if (S_ISREG(Opened.st_mode) && Opened.st_dev == Named.st_dev &&
+             Opened.st_ino == Named.st_ino && Copied(Opened)) {
+    const int Flags = fcntl(Fd, F_GETFL);
+    if (Flags >= 0 && fcntl(Fd, F_SETFL, Flags & ~O_NONBLOCK) == 0) return Fd;
+    Error = errno;
+  }
+  close(Fd);
+  errno = Error;
+  return -1;
 }
 
 }  // namespace
 #endif
 
-bool RenameOver(const std::string& From, const std::string& To) {
+Placed RenameOver(const std::string& From, const std::string& To) {
 #ifdef _WIN32
-  return MoveFileExA(From.c_str(), To.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+  return MoveFileExA(From.c_str(), To.c_str(), MOVEFILE_REPLACE_EXISTING) != 0 ? Placed::Done
+                                                                               : Placed::Untouched;
 #else
   const TerminatingSignalsBlocked Blocked;
-  if (CopiedRatherThanRenamed(From, To)) {
-    if (!CopyInto(From, To)) return false;
-    unlink(From.c_str());
-  } else if (std::rename(From.c_str(), To.c_str()) != 0) {
-    return false;
+  const int Out = CopyTarget(From, To);
+  if (Out < 0) {
+    if (errno != 0) return Placed::Untouched;
+    if (std::rename(From.c_str(), To.c_str()) != 0) return Placed::Untouched;
+    TemporaryNoted = 0;
+    return Placed::Done;
+  }
+  Placed Outcome = CopyInto(From, Out);
+  int Error = errno;
+  if (close(Out) != 0 && Outcome == Placed::Done) {
+    Error = errno;
+    Outcome = Placed::Kept;
+  }
+  if (Outcome == Placed::Untouched) {
+    errno = Error;
+    return Outcome;
+  }
+  // The temporary file stays where the copy failed, with the only
+  // complete rows; after a copy it goes.
+  if (Outcome == Placed::Done && unlink(From.c_str()) != 0) {
+    Error = errno;
+    Outcome = Placed::DoneButLeft;
   }
   TemporaryNoted = 0;
-  return true;
+  errno = Error;
+  return Outcome;
 #endif
 }
 

@@ -408,8 +408,26 @@ int RunToolRequest(const ToolRequest& Request, const ToolStreams& Streams) {
   const int CloseError = CloseFd(Fd) != 0 ? errno : 0;
   if (Code == ExitSuccess && CloseError != 0) Code = FileFailure(Streams, What, "write", CloseError);
   if (Target.InPlace) return Code;
-  if (Code == ExitSuccess && !RenameOver(Temporary, Target.File)) Code = FileFailure(Streams, What, "write", errno);
-  if (Code != ExitSuccess) RemoveTemporary(Temporary);
+  if (Code == ExitSuccess) {
+    const Placed Outcome = RenameOver(Temporary, Target.File);
+    const std::string Reason = std::strerror(errno);
+    switch (Outcome) {
+      case Placed::Done: return Code;
+      case Placed::DoneButLeft:
+        ReportError(Streams.Error, ToolName, What,
+                    "warning: cannot remove " + Temporary + ": " + Reason);
+        return Code;
+      case Placed::Kept:
+        ReportError(Streams.Error, ToolName, What,
+                    "cannot write: " + Reason + "; the rows are in " + Temporary);
+        return ExitWriteFailure;
+      case Placed::Untouched:
+        ReportError(Streams.Error, ToolName, What, "cannot write: " + Reason);
+        Code = ExitWriteFailure;
+        break;
+    }
+  }
+  RemoveTemporary(Temporary);
   return Code;
 }
 

@@ -98,15 +98,24 @@ OutputTarget OutputTargetOf(const std::string& Target);
 // Returned: the file descriptor, or -1 with errno set
 int OpenInPlace(const std::string& Target);
 
+// What became of the rows of the temporary file given to RenameOver.
+enum class Placed {
+  Done,         // in place, the temporary file gone
+  DoneButLeft,  // copied into place; the temporary file could not be removed (errno)
+  Untouched,    // not in place, the target as it was (errno); the temporary file left
+  Kept,         // a copy failed once the target was touched (errno); the temporary
+                // file, the only complete copy of the rows, kept and no longer noted
+};
+
 // Puts the complete temporary file From in the place of To: renamed over
 // it, replacing To at once; or, where To is a regular file with more than
 // one name (hard links) or with an owner or group that From could not
 // take, its bytes copied into To, which keeps its names, owner, group and
-// permissions, and From removed.  A failure of the copy once To is opened
-// can leave To part written.
-//
-// Returned: true when done; false with errno set (From is left)
-bool RenameOver(const std::string& From, const std::string& To);
+// permissions, and From removed.  The copy reserves the space of the rows
+// first: a full disk or quota refuses it before To has changed.  Only a
+// failure after that (an I/O error, a filesystem that cannot reserve) can
+// leave To part written, and then From is kept.
+Placed RenameOver(const std::string& From, const std::string& To);
 
 // Removes the temporary file Path after a failure.
 void RemoveTemporary(const std::string& Path);

@@ -52,7 +52,7 @@ Ownership OwnershipOf(const std::string& Path) {
 
 // A read-only file of nobody in a folder nobody may write: refused, as
 // "echo > old.txt" is, with the file untouched and no temporary file left;
-// a symbolic link to it likewise.  Before, the rename over it replaced it.
+// a symbolic link to it likewise.
 TEST_F(OutputFileTest, FileThisUserMayNotWriteIsRefused) {
   if (Launched() || !CanActAsNobody()) GTEST_SKIP() << "needs root on Linux to act as nobody";
   ASSERT_EQ(chmod(Folder.c_str(), 0777), 0);
