@@ -30,19 +30,6 @@ using namespace sunpole::tests;
 
 namespace {
 
-constexpr uid_t Nobody = 65534;
-constexpr gid_t NoGroup = 65534;
-
-bool CanActAsNobody() { return geteuid() == 0 && access("/usr/bin/setpriv", X_OK) == 0; }
-
-// Script by bash in Folder, where "as_nobody" runs a command as the user
-// nobody with the group nogroup alone.
-RunResult ShellIn(const std::string& Folder, const std::string& Script) {
-  const std::string AsNobody =
-      "as_nobody() { /usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups \"$@\"; }; ";
-  return Shell(AsNobody + "cd " + Folder + " && " + Script);
-}
-
 // The rows of a range of two months at a step of 40 minutes: more than
 // half of the small disk, so that they fit on it once beside a small file
 // but not twice.

@@ -24,18 +24,6 @@ using namespace sunpole::tests;
 
 namespace {
 
-constexpr uid_t Nobody = 65534;
-constexpr gid_t NoGroup = 65534;
-
-bool CanActAsNobody() { return geteuid() == 0 && access("/usr/bin/setpriv", X_OK) == 0; }
-
-// Script by bash in Folder, where "as_nobody" runs a command as the user
-// nobody with the group nogroup alone.
-RunResult ShellIn(const std::string& Folder, const std::string& Script) {
-  return Shell("as_nobody() { /usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups \"$@\"; }; "
-               "cd " + Folder + " && " + Script);
-}
-
 struct Ownership {
   uid_t Owner;
   gid_t Group;

@@ -52,6 +52,14 @@ RunResult Shell(const std::string& Script, std::string_view Input) {
   return Execute(Args, Input, Output::Captured, ProgramUnderTest{{"/bin/bash"}, {}});
 }
 
+bool CanActAsNobody() { return geteuid() == 0 && access("/usr/bin/setpriv", X_OK) == 0; }
+
+RunResult ShellIn(const std::string& Folder, const std::string& Script) {
+  const std::string AsNobody =
+      "as_nobody() { /usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups \"$@\"; }; ";
+  return Shell(AsNobody + "cd " + Folder + " && " + Script);
+}
+
 // ---------------------------------------------------------------- memory
 
 int64_t FixedClock() { return 1549189800123456789LL; }

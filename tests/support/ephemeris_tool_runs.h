@@ -48,6 +48,18 @@ RunResult Execute(const std::vector<std::string>& Args, std::string_view Input =
 // PIPESTATUS and ulimit); only for a Linux build, run without a launcher.
 RunResult Shell(const std::string& Script, std::string_view Input = {});
 
+// The user nobody and the group nogroup, for the tests of files another
+// user owns or may not write.
+inline constexpr uid_t Nobody = 65534;
+inline constexpr gid_t NoGroup = 65534;
+
+// Whether a test may act as nobody: running as root, with setpriv.
+bool CanActAsNobody();
+
+// Script by bash in Folder, where "as_nobody" runs a command as the user
+// nobody with the group nogroup alone.
+RunResult ShellIn(const std::string& Folder, const std::string& Script);
+
 // ---------------------------------------------------------------- memory
 
 // The system clock of the in-memory runs: 2019-02-03 10:30:00.123456789 UT
