@@ -419,7 +419,7 @@ int RunToolRequest(const ToolRequest& Request, const ToolStreams& Streams) {
         return Code;
       case Placed::Kept:
         ReportError(Streams.Error, ToolName, What,
-                    "cannot write: " + Reason + "; the rows are in " + Temporary);
+                    "cannot write: " + Reason + "; the output is in " + Temporary);
         return ExitWriteFailure;
       case Placed::Untouched:
         ReportError(Streams.Error, ToolName, What, "cannot write: " + Reason);

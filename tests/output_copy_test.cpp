@@ -139,7 +139,7 @@ TEST_P(CopyTest, FailureAfterTheReservationKeepsTheRows) {
   // The line, with the name of the temporary file: "." Target "." and six
   // letters or digits.
   const std::string Start =
-      "sunpole-ephemeris: -o " + Target + ": cannot write: Input/output error; the rows are in ";
+      "sunpole-ephemeris: -o " + Target + ": cannot write: Input/output error; the output is in ";
   const std::string Prefix = "." + Target + ".";
   ASSERT_EQ(R.Err.rfind(Start + Prefix, 0), 0u) << R.Err;
   const std::string Name = R.Err.substr(Start.size(), R.Err.size() - Start.size() - 1);
